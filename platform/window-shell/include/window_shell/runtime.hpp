@@ -1,0 +1,45 @@
+#pragma once
+// The asynchronous runtime: a small worker pool for task commands and a blocking pool for jobs
+// that wait on the network or the credential store.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace qf::shell {
+
+class Runtime {
+ public:
+  Runtime();
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // Runs task on a worker thread.
+  void spawn(std::function<void()> task);
+  // Runs job on a blocking-pool thread.
+  void spawn_blocking(std::function<void()> job);
+
+  // Runs job on the blocking pool, then then_() on a worker thread with its result; nullopt when
+  // the job ended without one (it threw). No worker is held while the job runs.
+  template <class T>
+  void spawn_blocking_then(std::function<T()> job, std::function<void(std::optional<T>)> then_) {
+    spawn_blocking([this, job = std::move(job), then_ = std::move(then_)]() mutable {
+      std::optional<T> result;
+      try {
+        result = job();
+      } catch (...) {
+        result.reset();
+      }
+      spawn([then_ = std::move(then_), result = std::move(result)]() mutable {
+        then_(std::move(result));
+      });
+    });
+  }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qf::shell
