@@ -1,7 +1,7 @@
 # Warnings per target: call qf_warnings(<target>) on every target the project owns.
 function(qf_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wconversion -Wsign-conversion
-                                           -Wnon-virtual-dtor -Wold-style-cast -Woverloaded-virtual)
+    "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wold-style-cast;-Woverloaded-virtual>")
   if(QF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
