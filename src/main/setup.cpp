@@ -1,1 +1,75 @@
-// Filled in by its owner.
+#include "main/setup.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "main/gate.hpp"
+#include "main/init_script.hpp"
+#include "main/product_title.hpp"
+#include "main/signin_pending.hpp"
+#include "main/update_slot.hpp"
+#include "signin/startup.hpp"
+#include "signin/watcher.hpp"
+#include "url/url.hpp"
+
+namespace qf::app {
+
+namespace {
+
+bool begins_with_http(std::string_view text) {
+  return text.starts_with("http");
+}
+
+// An address that begins with "http" must parse; the embedded page otherwise.
+std::variant<shell::ExternalUrl, shell::EmbeddedPage> main_window_address(
+    const std::string& address) {
+  if (!begins_with_http(address)) return shell::EmbeddedPage{"index.html"};
+  const auto parsed = url::parse(address);
+  if (!parsed) {
+    std::fputs("invalid start address\n", stderr);
+    std::abort();
+  }
+  return shell::ExternalUrl{parsed->href()};
+}
+
+shell::WindowDescription main_window_description(
+    std::variant<shell::ExternalUrl, shell::EmbeddedPage> address, const std::string& title,
+    std::string init_script) {
+  shell::WindowDescription description;
+  description.label = "main";
+  description.address = std::move(address);
+  description.title = title;
+  description.width = 1280;
+  description.height = 800;
+  description.min_width = 480;
+  description.min_height = 360;
+  description.maximized = true;
+  description.visible = true;
+  description.init_scripts = {std::move(init_script)};
+  return description;
+}
+
+}  // namespace
+
+shell::Result<void> run_setup(shell::App& app, const SetupInputs& inputs) {
+  app.manage<UpdateSlot>();
+
+  const std::string address = signin::startup_address(inputs.start_url);
+  auto window_address = main_window_address(address);
+  const std::string boot_language = read_installer_language(inputs.installer_key);
+  std::string script = panel_init_script(inputs.start_url, boot_language);
+
+  auto window = app.create_window(
+      main_window_description(std::move(window_address), inputs.title, std::move(script)));
+  if (!window) return std::unexpected(window.error());
+
+  if (begins_with_http(inputs.start_url)) {
+    install_gate_hook(*window, GateCapture{product_title(), inputs.start_url});
+  }
+  if (morvek::signin::shared_signin_enabled()) {
+    signin::install_signout_watch(*window, inputs.start_url);
+  }
+  return {};
+}
+
+}  // namespace qf::app
