@@ -28,12 +28,13 @@ class Url {
   [[nodiscard]] std::string protocol() const;  // "https:"
   [[nodiscard]] std::string_view username() const;
   [[nodiscard]] std::string_view password() const;
-  [[nodiscard]] std::string host() const;      // hostname plus ":port" when a port is set
-  [[nodiscard]] std::string_view hostname() const;  // serialised host ("[::1]" for IPv6), "" without host
-  [[nodiscard]] std::string port() const;      // "" when the port is null (default ports are null)
+  [[nodiscard]] std::string host() const;  // hostname plus ":port" when a port is set
+  [[nodiscard]] std::string_view hostname()
+      const;                               // serialised host ("[::1]" for IPv6), "" without host
+  [[nodiscard]] std::string port() const;  // "" when the port is null (default ports are null)
   [[nodiscard]] std::string pathname() const;
-  [[nodiscard]] std::string search() const;    // "" or "?..."
-  [[nodiscard]] std::string hash() const;      // "" or "#..."
+  [[nodiscard]] std::string search() const;  // "" or "?..."
+  [[nodiscard]] std::string hash() const;    // "" or "#..."
 
   [[nodiscard]] bool has_host() const { return host_type_ != HostType::kNone; }
   [[nodiscard]] HostType host_type() const { return host_type_; }
@@ -48,14 +49,18 @@ class Url {
  private:
   friend class UrlBuilder;
   std::string href_;
-  // Offsets into href_; the implementation owns their meaning.
+  static constexpr std::uint32_t kNoOffset = 0xFFFFFFFF;
+  // Offsets into href_: scheme_end_ is the ':' after the scheme; the username runs from after
+  // "//" to username_end_, the password (after ':') to the '@' before host_start_; the port text
+  // (after ':') runs from host_end_ to pathname_start_; search_start_ and hash_start_ are the '?'
+  // and '#' or kNoOffset.
   std::uint32_t scheme_end_ = 0;
   std::uint32_t username_end_ = 0;
   std::uint32_t host_start_ = 0;
   std::uint32_t host_end_ = 0;
   std::uint32_t pathname_start_ = 0;
-  std::uint32_t search_start_ = 0;
-  std::uint32_t hash_start_ = 0;
+  std::uint32_t search_start_ = kNoOffset;
+  std::uint32_t hash_start_ = kNoOffset;
   std::optional<std::uint16_t> port_;
   HostType host_type_ = HostType::kNone;
   bool opaque_path_ = false;
