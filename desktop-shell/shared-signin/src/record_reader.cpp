@@ -1,0 +1,206 @@
+// Reads a stored text as a shared record. The JSON is read event by event so that a key given
+// twice, a number with a fraction and an out-of-range value are seen, not silently folded.
+
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "record_rules.hpp"
+#include "shared_signin/shared_record.hpp"
+
+namespace morvek::signin {
+namespace {
+
+using json = nlohmann::json;
+
+// Excess: a fifth element of the array form, which no field takes.
+enum class Field : std::uint8_t { V, UserId, RefreshToken, UpdatedAt, Skipped, Excess };
+
+class RecordEvents {
+ public:
+  bool null() { return scalar(); }
+  bool boolean(bool /*value*/) { return scalar(); }
+  bool binary(json::binary_t& /*value*/) { return scalar(); }
+  bool number_float(json::number_float_t /*value*/, const json::string_t& /*text*/) {
+    return scalar();
+  }
+
+  bool number_integer(json::number_integer_t value) {
+    if (depth_ != 1) {
+      return depth_ > 1;
+    }
+    const Field field = next_field();
+    if (field == Field::V) {
+      if (value < 0 || value > 255) {
+        return false;
+      }
+      record_.v = static_cast<std::uint8_t>(value);
+      return true;
+    }
+    if (field == Field::UpdatedAt) {
+      record_.updated_at = value;
+      return true;
+    }
+    return field == Field::Skipped;
+  }
+
+  bool number_unsigned(json::number_unsigned_t value) {
+    if (depth_ != 1) {
+      return depth_ > 1;
+    }
+    const Field field = next_field();
+    if (field == Field::V) {
+      if (value > 255) {
+        return false;
+      }
+      record_.v = static_cast<std::uint8_t>(value);
+      return true;
+    }
+    if (field == Field::UpdatedAt) {
+      if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return false;
+      }
+      record_.updated_at = static_cast<std::int64_t>(value);
+      return true;
+    }
+    return field == Field::Skipped;
+  }
+
+  bool string(json::string_t& value) {
+    if (depth_ != 1) {
+      return depth_ > 1;
+    }
+    const Field field = next_field();
+    if (field == Field::UserId) {
+      record_.user_id = std::move(value);
+      return true;
+    }
+    if (field == Field::RefreshToken) {
+      record_.refresh_token = std::move(value);
+      return true;
+    }
+    return field == Field::Skipped;
+  }
+
+  bool start_object(std::size_t /*size*/) {
+    if (depth_ == 0) {
+      object_form_ = true;
+    } else if (depth_ == 1 && next_field() != Field::Skipped) {
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  bool start_array(std::size_t /*size*/) {
+    if (depth_ == 0) {
+      object_form_ = false;
+    } else if (depth_ == 1 && next_field() != Field::Skipped) {
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+
+  bool key(json::string_t& name) {
+    if (depth_ != 1) {
+      return true;
+    }
+    if (!seen_keys_.insert(name).second) {
+      return false;
+    }
+    if (name == "v") {
+      pending_ = Field::V;
+    } else if (name == "user_id") {
+      pending_ = Field::UserId;
+    } else if (name == "refresh_token") {
+      pending_ = Field::RefreshToken;
+    } else if (name == "updated_at") {
+      pending_ = Field::UpdatedAt;
+    } else {
+      pending_ = Field::Skipped;
+    }
+    return true;
+  }
+
+  bool end_object() {
+    --depth_;
+    if (depth_ == 0) {
+      complete_ = seen_keys_.contains("v") && seen_keys_.contains("user_id") &&
+                  seen_keys_.contains("refresh_token");
+    }
+    return true;
+  }
+
+  bool end_array() {
+    --depth_;
+    if (depth_ == 0) {
+      complete_ = position_ >= 3;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) {
+    return false;
+  }
+
+  [[nodiscard]] std::optional<SharedRecord> result() const {
+    if (!complete_) {
+      return std::nullopt;
+    }
+    return record_;
+  }
+
+ private:
+  // A scalar of a kind no field takes: fine when skipped or nested, else the text is invalid.
+  bool scalar() {
+    if (depth_ != 1) {
+      return depth_ > 1;
+    }
+    return next_field() == Field::Skipped;
+  }
+
+  // The field the value at the top level fills: named by the last key, or by position.
+  Field next_field() {
+    if (object_form_) {
+      return pending_;
+    }
+    static constexpr Field kByPosition[] = {Field::V, Field::UserId, Field::RefreshToken,
+                                            Field::UpdatedAt};
+    if (position_ >= 4) {
+      return Field::Excess;
+    }
+    return kByPosition[position_++];
+  }
+
+  SharedRecord record_{0, {}, {}, 0};
+  std::set<std::string> seen_keys_;
+  Field pending_ = Field::Skipped;
+  std::size_t position_ = 0;
+  int depth_ = 0;
+  bool object_form_ = true;
+  bool complete_ = false;
+};
+
+}  // namespace
+
+std::optional<SharedRecord> parse_shared_record(std::string_view text) {
+  // A byte-order mark is not JSON whitespace.
+  if (text.starts_with("\xEF\xBB\xBF")) {
+    return std::nullopt;
+  }
+  RecordEvents events;
+  if (!json::sax_parse(text, &events)) {
+    return std::nullopt;
+  }
+  auto record = events.result();
+  if (!record || !shared_record_rules_ok(*record)) {
+    return std::nullopt;
+  }
+  return record;
+}
+
+}  // namespace morvek::signin

@@ -1,0 +1,20 @@
+#include "shared_signin/signin_context.hpp"
+
+#include "shared_signin/shared_record.hpp"
+#include "shared_signin/signin_dir.hpp"
+
+namespace morvek::signin {
+
+SigninContext make_signin_context() {
+  SigninContext context;
+  context.dir = shared_signin_dir();
+  CredentialIds ids = shared_credential_ids();
+  context.credential_service = std::move(ids.service);
+  context.credential_account = std::move(ids.account);
+  context.lock_wait = kLockWait;
+  context.client = signin_http_client();
+  context.service_origin = std::string(service_origin());
+  return context;
+}
+
+}  // namespace morvek::signin
