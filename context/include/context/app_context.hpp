@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "context/capabilities.hpp"
+#include "window_shell/app.hpp"
 #include "window_shell/types.hpp"
 
 namespace qf::context {
@@ -45,6 +48,8 @@ struct AppContext {
 
 // The embedded assets compiled into the program ("/index.html", Brotli-compressed).
 [[nodiscard]] std::vector<shell::Asset> embedded_assets();
+// The default window icon: 16 x 16 pixels, 8-bit straight RGBA, top row first.
+[[nodiscard]] std::span<const unsigned char> default_window_icon();
 // Fills the record; a compiled-in value that does not parse ends the process.
 [[nodiscard]] AppContext build_app_context(std::vector<shell::Asset> assets);
 // The window shell's configuration taken from the context.

@@ -1,8 +1,12 @@
 #pragma once
 // Permission manifests and the resolved capability table.
 
+#include <cstddef>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "window_shell/types.hpp"
