@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "scripts/scripts.hpp"
+
 extern char** environ;
 
 namespace qf::app {
@@ -76,6 +78,14 @@ TEST(GatePage, ErrorText) {
   EXPECT_EQ(gate_error_text(13), "کدِ خطا · error 13");
   EXPECT_EQ(gate_error_text(0), "کدِ خطا · error 0");
   EXPECT_EQ(gate_error_text(-2147483647 - 1), "کدِ خطا · error -2147483648");
+}
+
+TEST(EmbeddedTexts, BridgeCarriesTheMakersDomainOfThisBuild) {
+  const std::string_view bridge = scripts::desktop_bridge_script();
+  EXPECT_THAT(std::string(bridge), HasSubstr("\"" QF_MAKER_DOMAIN "\".toLowerCase()"));
+  EXPECT_THAT(std::string(bridge), Not(HasSubstr("@QF_MAKER_DOMAIN@")));
+  EXPECT_TRUE(bridge.ends_with("})();\n"));
+  EXPECT_TRUE(scripts::gate_page_template().ends_with("</html>\n"));
 }
 
 constexpr std::string_view kStartUrl =
