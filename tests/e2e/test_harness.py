@@ -40,10 +40,12 @@ def test_unlisted_name_does_not_resolve():
     ("https://badcert.morvek.example/ping", 60),  # certificate from an unknown CA
     ("https://closed.morvek.example/ping", 7),  # resolves, connection refused
     ("https://missing.morvek.example/ping", 6),  # does not resolve
+    ("https://app.morvek.example/reset", 56),  # the server resets the connection
 ])
 def test_curl_trusts_the_test_ca_through_the_system_bundle(server, url, exit_code):
     for host in ("app.morvek.example", "play.morvek.example", "foreign.example.net"):
         server.page(host, "/ping", "pong")
+    server.route("app.morvek.example", "/reset", Response.reset())
     result = curl(url)
     assert result.returncode == exit_code, result.stderr
     if exit_code == 0:
@@ -101,8 +103,10 @@ def test_bare_web_view_loads_a_page_over_tls_and_the_page_reports(server, shell_
     ("https://missing.morvek.example/", "failed g-resolver-error-quark"),
     ("https://closed.morvek.example/", "failed g-io-error-quark 39"),  # connection refused
     ("https://badcert.morvek.example/", "tls-failed"),
+    ("https://app.morvek.example/reset", "failed g-io-error-quark 44"),  # reset by peer
 ])
 def test_bare_web_view_sees_the_failure_cases(server, shell_factory, bare_webview, url, line):
+    server.route("app.morvek.example", "/reset", Response.reset())
     shell = shell_factory([url, "--exit-on-finish"], binary=bare_webview)
     assert shell.wait_exit(30) == 3
     assert line in shell.stdout

@@ -14,10 +14,13 @@ mkdir -m 0700 "$work" "$work/tls"
 # Network: loopback, plus one non-loopback address so that getaddrinfo's AI_ADDRCONFIG (which GLib
 # uses) answers for names in /etc/hosts at all.
 ip link set lo up
-ip link add qf-veth0 type veth peer name qf-veth1
+if ip link add qf-veth0 type veth peer name qf-veth1 2>/dev/null; then
+  ip link set qf-veth1 up
+else
+  ip link add qf-veth0 type dummy  # a kernel without veth: any non-loopback address will do
+fi
 ip addr add 198.51.100.1/32 dev qf-veth0
 ip link set qf-veth0 up
-ip link set qf-veth1 up
 
 names_file=$e2e/names.txt
 names=() trusted=() untrusted=()
@@ -76,6 +79,7 @@ mkdir -m 0700 "$work/wm-home"
 HOME=$work/wm-home openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wait_for openbox sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
+export PYTHONDONTWRITEBYTECODE=1
 export QF_E2E_NAMESPACE=1 QF_E2E_WORK=$work QF_E2E_TLS_DIR=$tls QF_E2E_NAMES=$names_file
 cd "$repo"
 status=0
