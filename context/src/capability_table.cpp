@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "capability_table_impl.hpp"
 #include "url/url.hpp"
@@ -7,35 +8,72 @@ namespace qf::context {
 
 namespace {
 
-struct Caller {
-  std::string_view window_label;
-  std::string_view webview_label;
-  bool local = false;
-  const url::Url* url = nullptr;  // null when the document's URL does not parse
-};
-
 bool on_asset_origin(const url::Url& url) {
   return url.scheme() == shell::kAssetScheme && url.hostname() == shell::kAssetHost;
 }
+
+// The calling page. Its URL is parsed at most once, and only when a grant's labels match.
+class Caller {
+ public:
+  Caller(std::string_view window_label, std::string_view webview_label,
+         const shell::CallOrigin& origin)
+      : window_label_(window_label), webview_label_(webview_label), origin_(origin) {}
+
+  [[nodiscard]] std::string_view window_label() const { return window_label_; }
+  [[nodiscard]] std::string_view webview_label() const { return webview_label_; }
+
+  // Local: served from the window shell's own embedded-asset origin.
+  [[nodiscard]] bool local() {
+    resolve();
+    return local_;
+  }
+  // The remote page's URL; null for a local page or a URL that does not parse.
+  [[nodiscard]] const url::Url* remote_url() {
+    resolve();
+    return !local_ && url_ ? &*url_ : nullptr;
+  }
+
+ private:
+  void resolve() {
+    if (resolved_) return;
+    resolved_ = true;
+    local_ = origin_.local;
+    if (local_) return;
+    if (auto parsed = url::parse(origin_.url)) url_ = std::move(*parsed);
+    local_ = url_ && on_asset_origin(*url_);
+  }
+
+  std::string_view window_label_;
+  std::string_view webview_label_;
+  const shell::CallOrigin& origin_;
+  bool resolved_ = false;
+  bool local_ = false;
+  std::optional<url::Url> url_;
+};
 
 bool any_label_matches(const std::vector<LabelPattern>& patterns, std::string_view label) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [label](const LabelPattern& pattern) { return pattern.matches(label); });
 }
 
-bool grant_matches(const Grant& grant, const Caller& caller) {
-  const bool context =
-      grant.remote ? !caller.local && caller.url != nullptr && grant.remote->matches(*caller.url)
-                   : caller.local;
-  return context && (any_label_matches(grant.window_labels, caller.window_label) ||
-                     any_label_matches(grant.webview_labels, caller.webview_label));
+bool grant_matches(const Grant& grant, Caller& caller) {
+  const bool label = any_label_matches(grant.window_labels, caller.window_label()) ||
+                     any_label_matches(grant.webview_labels, caller.webview_label());
+  if (!label) return false;
+  if (!grant.remote) return caller.local();
+  const url::Url* url = caller.remote_url();
+  return url != nullptr && grant.remote->matches(*url);
 }
 
-bool any_grant_matches(const GrantMap& grants, std::string_view key, const Caller& caller) {
-  const auto entry = grants.find(key);
-  if (entry == grants.end()) return false;
-  return std::any_of(entry->second.begin(), entry->second.end(),
+bool any_grant_matches(const std::vector<Grant>* grants, Caller& caller) {
+  return grants != nullptr &&
+         std::any_of(grants->begin(), grants->end(),
                      [&caller](const Grant& grant) { return grant_matches(grant, caller); });
+}
+
+const std::vector<Grant>* find(const GrantMap& grants, std::string_view key) {
+  const auto entry = grants.find(key);
+  return entry == grants.end() ? nullptr : &entry->second;
 }
 
 }  // namespace
@@ -46,12 +84,10 @@ CapabilityTable::~CapabilityTable() = default;
 bool CapabilityTable::allowed(std::string_view command_key, std::string_view window_label,
                               std::string_view webview_label,
                               const shell::CallOrigin& origin) const {
-  const auto parsed = url::parse(origin.url);
-  Caller caller{window_label, webview_label, false, parsed ? &*parsed : nullptr};
-  caller.local = origin.local || (caller.url != nullptr && on_asset_origin(*caller.url));
-
-  if (any_grant_matches(impl_->denied, command_key, caller)) return false;
-  return any_grant_matches(impl_->allowed, command_key, caller);
+  // Denied grants first, then the allowed ones; a key in neither map is refused.
+  Caller caller(window_label, webview_label, origin);
+  if (any_grant_matches(find(impl_->denied, command_key), caller)) return false;
+  return any_grant_matches(find(impl_->allowed, command_key), caller);
 }
 
 std::size_t CapabilityTable::allowed_key_count() const {
