@@ -10,7 +10,7 @@ import subprocess
 
 import pytest
 
-from harness import Response, page, screenshot
+from harness import PANEL_URL, Response, page, screenshot
 
 HELLO = "https://app.morvek.example/hello"
 
@@ -139,3 +139,19 @@ def test_keyring_on_the_private_bus(shell_factory, bus):
     assert found.stdout == b'{"v":1}'
     keyring.lock()
     assert keyring.lookup({"service": "s"}) is None
+
+
+def test_shell_runs_in_the_harness(server, shell_factory):
+    """The product as a user starts it: the panel page loads with the page API, whose rejections
+    arrive as plain strings, and closing the window ends the process with 0."""
+    server.panel(page('await qf.report("result", {href: location.href,'
+                      ' api: typeof (window.__MORVEK_SHELL__ || {}).invoke,'
+                      ' unknown: await qf.invoke("no_such_command", {})});'))
+    shell = shell_factory(env={"MORVEK_SHARED_SIGNIN": "0"})
+    result = server.wait_report("result", timeout=60)
+    assert result["href"] == PANEL_URL
+    assert result["api"] == "function"
+    assert result["unknown"]["ok"] is False and result["unknown"]["type"] == "string"
+    (window,) = shell.wait_windows(1)
+    window.close()
+    assert shell.wait_exit(30) == 0

@@ -165,6 +165,11 @@ class TestServer:
              headers: dict[str, str] | None = None, delay: float = 0.0) -> None:
         self.route(host, path, Response.html(html, headers=headers, delay=delay), port)
 
+    def panel(self, html: str, delay: float = 0.0) -> None:
+        """The panel page the shell opens by default (its query is not part of the route)."""
+        from .hosts import PANEL_PATH, SERVICE_HOST
+        self.page(SERVICE_HOST, PANEL_PATH, html, delay=delay)
+
     def json(self, host: str, path: str, value: Any, status: int = 200, port: int | None = None,
              method: str | None = None, headers: dict[str, str] | None = None,
              delay: float = 0.0) -> None:
