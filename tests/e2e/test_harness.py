@@ -41,6 +41,7 @@ def test_unlisted_name_does_not_resolve():
     ("https://closed.morvek.example/ping", 7),  # resolves, connection refused
     ("https://missing.morvek.example/ping", 6),  # does not resolve
     ("https://app.morvek.example/reset", 56),  # the server resets the connection
+    ("http://app.morvek.example/ping", 0),  # plain http on port 80
 ])
 def test_curl_trusts_the_test_ca_through_the_system_bundle(server, url, exit_code):
     for host in ("app.morvek.example", "play.morvek.example", "foreign.example.net"):

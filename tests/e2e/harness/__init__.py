@@ -11,6 +11,7 @@ from .shell import Shell, ShellFactory, process_tree
 
 __all__ = ["FOREIGN_HOST", "MAKER_DOMAIN", "PANEL_PATH", "PANEL_QUERY", "PANEL_URL",
            "REFUSED_HOST", "SECOND_HOST", "SERVICE_HOST", "SERVICE_ORIGIN", "UNRESOLVED_HOST",
-           "UNTRUSTED_HOST", "FakeTools", "HARNESS_JS", "Keyring", "Request", "Response", "SessionBus", "Shell",
+           "UNTRUSTED_HOST", "FakeTools", "HARNESS_JS", "Keyring", "Request", "Response",
+           "SessionBus", "Shell",
            "ShellFactory", "TestServer", "Window", "active_window_id", "page", "process_tree",
            "screenshot", "windows"]

@@ -1,7 +1,8 @@
 """HTTPS server that plays every host of the test network.
 
 One server listens on 127.0.0.1:443 and 127.0.0.1:8443 with the run's test certificate (names marked
-"untrusted" in names.txt get a self-signed one through SNI). Answers are chosen by the Host header,
+"untrusted" in names.txt get a self-signed one through SNI), and on 127.0.0.1:80 in plain HTTP for
+the http cases. Answers are chosen by the Host header,
 port and path; every request is recorded; pages report results to POST /__report.
 """
 
@@ -22,6 +23,7 @@ from typing import Any, Callable, Iterable
 REPORT_PATH = "/__report"
 HARNESS_SCRIPT_PATH = "/__harness.js"
 PORTS = (443, 8443)
+PLAIN_PORTS = (80,)
 
 
 @dataclass
@@ -131,9 +133,10 @@ class TestServer:
 
     # -- life --------------------------------------------------------------------------------
 
-    def start(self, address: str = "127.0.0.1", ports: Iterable[int] = PORTS) -> "TestServer":
-        for port in ports:
-            listener = _Listener((address, port), self)
+    def start(self, address: str = "127.0.0.1", ports: Iterable[int] = PORTS,
+              plain_ports: Iterable[int] = PLAIN_PORTS) -> "TestServer":
+        for port, tls in [(p, True) for p in ports] + [(p, False) for p in plain_ports]:
+            listener = _Listener((address, port), self, tls)
             thread = threading.Thread(target=listener.serve_forever, kwargs={"poll_interval": 0.1},
                                       name=f"https-{port}", daemon=True)
             thread.start()
@@ -251,11 +254,18 @@ class _Listener(ThreadingHTTPServer):
     allow_reuse_address = True
     request_queue_size = 64
 
-    def __init__(self, address: tuple[str, int], owner: TestServer):
+    def __init__(self, address: tuple[str, int], owner: TestServer, tls: bool):
         self.owner = owner
+        self.tls = tls
         super().__init__(address, _RequestHandler)
 
     def finish_request(self, request, client_address) -> None:
+        if not self.tls:
+            try:
+                _RequestHandler(request, client_address, self)
+            except OSError:
+                pass
+            return
         # The TLS handshake runs here, on the connection's own thread, so that a slow or failed
         # handshake never holds up the accept loop.
         try:
