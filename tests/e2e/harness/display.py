@@ -25,6 +25,15 @@ class Window:
         return [s.strip().removeprefix("_NET_WM_STATE_") for s in out.split("=", 1)[1].split(",")
                 if s.strip()]
 
+    def frame_extents(self) -> tuple[int, int, int, int]:
+        """(left, right, top, bottom) of the window manager's frame; zeros for an undecorated window."""
+        out = subprocess.run(["xprop", "-id", self.id, "_NET_FRAME_EXTENTS"], capture_output=True,
+                             text=True, timeout=10).stdout
+        if "=" not in out:
+            return (0, 0, 0, 0)
+        left, right, top, bottom = (int(v) for v in out.split("=", 1)[1].split(","))
+        return (left, right, top, bottom)
+
     def close(self) -> None:
         """Asks the window to close, as the title bar's close button does."""
         subprocess.run(["wmctrl", "-i", "-c", self.id], capture_output=True, timeout=10)
@@ -33,8 +42,22 @@ class Window:
         subprocess.run(["wmctrl", "-i", "-a", self.id], capture_output=True, timeout=10)
 
 
+def _position(window_id: str) -> tuple[int, int] | None:
+    out = subprocess.run(["xwininfo", "-id", window_id], capture_output=True, text=True,
+                         timeout=10).stdout
+    values = {}
+    for line in out.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    try:
+        return int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"])
+    except (KeyError, ValueError):
+        return None
+
+
 def windows() -> list[Window]:
-    """Every managed top-level window, with the position and size of its frame's content."""
+    """Every managed top-level window: the position on the screen and the size of its content
+    (the client area, without the window manager's frame)."""
     out = subprocess.run(["wmctrl", "-l", "-p", "-G"], capture_output=True, text=True,
                          timeout=10).stdout
     found = []
@@ -42,7 +65,8 @@ def windows() -> list[Window]:
         parts = line.split(None, 8)
         if len(parts) < 8:
             continue
-        found.append(Window(id=parts[0], pid=int(parts[2]), x=int(parts[3]), y=int(parts[4]),
+        position = _position(parts[0]) or (int(parts[3]), int(parts[4]))
+        found.append(Window(id=parts[0], pid=int(parts[2]), x=position[0], y=position[1],
                             width=int(parts[5]), height=int(parts[6]),
                             title=parts[8] if len(parts) > 8 else ""))
     return found
