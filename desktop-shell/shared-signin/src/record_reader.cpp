@@ -188,8 +188,9 @@ class RecordEvents {
 }  // namespace
 
 std::optional<SharedRecord> parse_shared_record(std::string_view text) {
-  // A byte-order mark is not JSON whitespace.
-  if (text.starts_with("\xEF\xBB\xBF")) {
+  // A byte-order mark is not JSON whitespace, and the parser would take a zero byte for the end
+  // of the text; neither can stand in a valid record's JSON.
+  if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
   RecordEvents events;
