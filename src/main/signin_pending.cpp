@@ -1,29 +1,14 @@
 // Stand-ins for the sign-in side until its libraries land: the switches and the sign-in commands
-// answer "not available yet", start-up opens the start URL, and no watcher runs.
-#include "main/signin_pending.hpp"
+// answer "not available yet", start-up opens the start URL, and no watcher runs. Remove this file
+// as the real ones land.
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "signin/commands.hpp"
 #include "signin/startup.hpp"
 #include "signin/switches.hpp"
 #include "signin/watcher.hpp"
-
-namespace morvek::signin {
-
-bool shared_signin_enabled() {
-  const char* value = std::getenv("MORVEK_SHARED_SIGNIN");
-  if (value == nullptr) return true;
-  std::string_view text(value);
-  const auto first = text.find_first_not_of(" \t\n\r\f\v");
-  if (first == std::string_view::npos) return true;
-  text = text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1);
-  return text != "0";
-}
-
-}  // namespace morvek::signin
 
 namespace qf::signin {
 
