@@ -84,7 +84,10 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   try {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    // A process may be started with no arguments at all, not even its own path.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return run(std::move(args));
   } catch (const std::exception& error) {
     fail_fast(std::string("error while running morvek desktop shell: ") + error.what());
   }
