@@ -1,0 +1,74 @@
+#pragma once
+// A small HTTP/1.1 server on 127.0.0.1 that answers each path with fixed bytes and records what
+// it received exactly as it came. One thread per connection; a connection may be held open to play
+// a service that stops answering.
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace morvek::signin::testing {
+
+struct ScriptedReply {
+  // Waited before anything is sent.
+  std::chrono::milliseconds delay{0};
+  // Sent once the request has been read; then the connection is closed, unless held open.
+  std::string bytes{};
+  // Keep the connection open after the bytes, sending nothing more, until the client leaves.
+  bool hold_open = false;
+};
+
+struct ReceivedRequest {
+  std::string request_line;
+  std::vector<std::string> header_lines;  // as on the wire, without the line end
+  std::string body;
+
+  // The whole header line whose name matches (any case), if exactly one does.
+  [[nodiscard]] std::optional<std::string> header_line(std::string_view name) const;
+  [[nodiscard]] std::size_t header_count(std::string_view name) const;
+};
+
+// A complete answer: status line, content type, content length, `Connection: close`, body.
+[[nodiscard]] std::string http_reply(int status, std::string_view body,
+                                     std::string_view content_type = "application/json",
+                                     std::string_view extra_header_lines = "");
+
+// The origin of a port on 127.0.0.1 where nothing listens.
+[[nodiscard]] std::string closed_port_origin();
+
+class LocalHttpServer {
+ public:
+  // Paths without a reply get 404.
+  explicit LocalHttpServer(std::map<std::string, ScriptedReply> replies_by_path);
+  ~LocalHttpServer();
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  // "http://127.0.0.1:<port>"
+  [[nodiscard]] std::string origin() const;
+  [[nodiscard]] std::vector<ReceivedRequest> requests() const;
+  [[nodiscard]] int connections() const { return connections_.load(); }
+
+ private:
+  void accept_loop();
+  void serve(int connection_fd);
+  bool wait_readable(int fd) const;
+
+  std::map<std::string, ScriptedReply> replies_;
+  int listen_fd_ = -1;
+  int stop_fd_ = -1;
+  int port_ = 0;
+  std::atomic<int> connections_{0};
+  mutable std::mutex mutex_;
+  std::vector<ReceivedRequest> requests_;
+  std::vector<std::thread> connection_threads_;
+  std::thread accept_thread_;
+};
+
+}  // namespace morvek::signin::testing
