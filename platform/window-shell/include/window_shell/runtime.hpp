@@ -20,6 +20,10 @@ class Runtime {
   // Runs job on a blocking-pool thread.
   void spawn_blocking(std::function<void()> job);
 
+  // Stops taking work: tasks not yet started are dropped, running ones are waited for. The shell
+  // calls it when its event loop has ended; later spawns are dropped.
+  void shutdown();
+
   // Runs job on the blocking pool, then then_() on a worker thread with its result; nullopt when
   // the job ended without one (it threw). No worker is held while the job runs.
   template <class T>

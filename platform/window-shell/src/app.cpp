@@ -1,0 +1,78 @@
+#include "window_shell/app.hpp"
+
+#include "state.hpp"
+#include "window_build.hpp"
+
+namespace qf::shell {
+
+namespace detail {
+void quit_loop(AppState& app, int code) {
+  if (!app.exit_requested) {
+    app.exit_requested = true;
+    app.exit_code = code;
+  }
+  if (app.loop != nullptr) g_main_loop_quit(app.loop);
+}
+}  // namespace detail
+
+Result<Window> App::create_window(const WindowDescription& description) {
+  auto app = state_;
+  return detail::call_on_main<Window>(*app->main, [app, description]() -> Result<Window> {
+    auto built = detail::build_window(app, description);
+    if (!built) return std::unexpected(built.error());
+    return Window(*built);
+  });
+}
+
+std::optional<Window> App::window(const std::string& label) const {
+  auto found = state_->find_window(label);
+  if (!found || found->gone) return std::nullopt;
+  return Window(found);
+}
+
+std::vector<Window> App::windows() const {
+  std::vector<Window> out;
+  for (auto& state : state_->all_windows()) {
+    if (!state->gone) out.emplace_back(state);
+  }
+  return out;
+}
+
+Result<void> App::emit(const std::string& event, const Json& payload) {
+  if (!detail::is_event_name(event)) return std::unexpected("invalid event name: " + event);
+  auto app = state_;
+  return detail::call_on_main<void>(*app->main, [app, event, payload]() -> Result<void> {
+    detail::deliver_event_to_all(*app, event, payload);
+    return {};
+  });
+}
+
+bool App::exit(int code) {
+  auto app = state_;
+  auto done = detail::call_on_main<void>(*app->main, [app, code]() -> Result<void> {
+    if (!app->main->is_open()) return std::unexpected(std::string(detail::kLoopGone));
+    detail::quit_loop(*app, code);
+    return {};
+  });
+  return done.has_value();
+}
+
+Runtime& App::runtime() {
+  return *state_->runtime;
+}
+
+const PackageInfo& App::package() const {
+  return state_->config.package;
+}
+
+bool App::on_main_thread() {
+  return detail::MainQueue::on_main_thread();
+}
+
+std::shared_ptr<void>& App::state_slot(std::type_index type) {
+  // Slots are never removed, so the reference stays valid after the lock.
+  std::lock_guard lock(state_->slots_mutex);
+  return state_->slots[type];
+}
+
+}  // namespace qf::shell

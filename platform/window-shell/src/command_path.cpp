@@ -1,0 +1,158 @@
+#include "command_path.hpp"
+
+#include "asset_scheme.hpp"
+#include "builtins/builtins.hpp"
+#include "gobject_ptr.hpp"
+#include "invoke_key.hpp"
+#include "page_api.hpp"
+
+namespace qf::shell::detail {
+
+namespace {
+
+// Dropped calls stay unanswered, but a page that keeps posting cannot make the shell hold
+// replies without bound: past this many the oldest is released (WebKit then settles it with
+// undefined).
+constexpr std::size_t kMaxHeldReplies = 64;
+
+std::string string_property(JSCValue* object, const char* name) {
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
+  if (!value || !jsc_value_is_string(value.get())) return {};
+  GCharPtr text(jsc_value_to_string(value.get()));
+  return text ? std::string(text.get()) : std::string();
+}
+
+bool has_key(JSCValue* message, const std::string& key) {
+  if (!jsc_value_is_object(message)) return false;
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "key"));
+  if (!value || !jsc_value_is_string(value.get())) return false;
+  GCharPtr text(jsc_value_to_string(value.get()));
+  return text && same_secret(text.get(), key);
+}
+
+// The arguments as JSON; raw bytes become a binary value.
+void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "args"));
+  if (!value || jsc_value_is_undefined(value.get()) || jsc_value_is_null(value.get())) {
+    args = Json::object();
+    return;
+  }
+  if (jsc_value_is_typed_array(value.get())) {
+    gsize size = 0;
+    const auto* data =
+        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value.get(), &size));
+    size = jsc_value_typed_array_get_size(value.get());
+    raw_body = true;
+    args = Json::binary(std::vector<std::uint8_t>(data, data + size));
+    return;
+  }
+  if (jsc_value_is_array_buffer(value.get())) {
+    gsize size = 0;
+    const auto* data =
+        static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value.get(), &size));
+    raw_body = true;
+    args = Json::binary(std::vector<std::uint8_t>(data, data + size));
+    return;
+  }
+  GCharPtr json(jsc_value_to_json(value.get(), 0));
+  args = json ? Json::parse(json.get(), nullptr, false) : Json();
+  if (args.is_discarded()) args = Json();
+}
+
+void send_reply(AppState& app, WebKitScriptMessageReply* reply, const Answer& answer) {
+  Json body = answer.ok ? Json{{"ok", true}, {"value", answer.value}}
+                        : Json{{"ok", false}, {"error", answer.error}};
+  std::string text = body.dump(-1, ' ', true, Json::error_handler_t::replace);
+  GObjectPtr<JSCValue> value(jsc_value_new_from_json(app.json_context, text.c_str()));
+  if (value) webkit_script_message_reply_return_value(reply, value.get());
+  webkit_script_message_reply_unref(reply);
+}
+
+gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                      gpointer data) {
+  try {
+    auto window = static_cast<std::weak_ptr<WindowState>*>(data)->lock();
+    if (!window || window->gone) return TRUE;
+    auto app = window->app.lock();
+    if (!app) return TRUE;
+
+    if (!has_key(message, app->invoke_key)) {
+      g_printerr("[window-shell] dropped a page call without the invoke key (window `%s`)\n",
+                 window->label.c_str());
+      window->held_replies.push_back(webkit_script_message_reply_ref(reply));
+      if (window->held_replies.size() > kMaxHeldReplies) {
+        webkit_script_message_reply_unref(window->held_replies.front());
+        window->held_replies.pop_front();
+      }
+      return TRUE;
+    }
+
+    auto responder = std::make_shared<ResponderState>();
+    responder->command = string_property(message, "cmd");
+    responder->main = app->main;
+    std::weak_ptr<AppState> weak_app = app;
+    WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
+    responder->deliver = [weak_app, held](Answer answer) {
+      if (auto owner = weak_app.lock()) {
+        send_reply(*owner, held, answer);
+      } else {
+        webkit_script_message_reply_unref(held);
+      }
+    };
+
+    Invocation call{.command = responder->command,
+                    .args = Json::object(),
+                    .raw_body = false,
+                    .window = Window(window),
+                    .webview_label = window->label,
+                    .url = window->committed_url,
+                    .app = App(app),
+                    .responder = Responder(responder)};
+    read_arguments(message, call.args, call.raw_body);
+    route_call(*app, call);
+  } catch (const std::exception& e) {
+    g_printerr("[window-shell] a page call failed: %s\n", e.what());
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+void route_call(AppState& app, Invocation& call) {
+  const CallOrigin origin{is_asset_origin(call.url), call.url};
+  const auto& permissions = app.config.permissions;
+  if (!permissions ||
+      !permissions->allowed(call.command, call.window.label(), call.webview_label, origin)) {
+    call.responder.reject("command " + call.command + " not allowed");
+    return;
+  }
+  try {
+    if (builtins::is_builtin(call.command)) {
+      builtins::run(app, call);
+      return;
+    }
+    if (!app.handler || !app.handler(call)) {
+      call.responder.reject("command " + call.command + " not found");
+    }
+  } catch (const std::exception& e) {
+    call.responder.reject("command " + call.command + " failed: " + e.what());
+  }
+}
+
+void connect_command_path(const std::shared_ptr<WindowState>& window) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(window->content,
+                                                                         kMessageHandler, nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
+  g_signal_connect_data(
+      window->content, signal.c_str(), G_CALLBACK(on_page_call),
+      new std::weak_ptr<WindowState>(window),
+      [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<WindowState>*>(data); },
+      G_CONNECT_DEFAULT);
+}
+
+void release_held_replies(WindowState& window) {
+  for (auto* reply : window.held_replies) webkit_script_message_reply_unref(reply);
+  window.held_replies.clear();
+}
+
+}  // namespace qf::shell::detail

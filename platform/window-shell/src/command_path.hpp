@@ -1,0 +1,20 @@
+#pragma once
+// Page calls: the script message handler of each web view, the invoke-key check, the permission
+// check and the routing to the built-in modules or the command handler.
+
+#include <memory>
+
+#include "state.hpp"
+
+namespace qf::shell::detail {
+
+// Registers the page-call channel on the window's user content manager (main thread).
+void connect_command_path(const std::shared_ptr<WindowState>& window);
+
+// Releases the replies of dropped calls held for the window (main thread).
+void release_held_replies(WindowState& window);
+
+// Checks and routes one call that carries the invoke key (main thread).
+void route_call(AppState& app, Invocation& call);
+
+}  // namespace qf::shell::detail

@@ -1,0 +1,85 @@
+// The window shell's global page API: window.__MORVEK_SHELL__ with invoke, listen and emit.
+// Injected at document start into top frames only; the invoke key stays inside this closure.
+(function () {
+  'use strict';
+  if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '__MORVEK_SHELL__')) {
+    return;
+  }
+  const messageHandlers = window.webkit && window.webkit.messageHandlers;
+  const channel = messageHandlers && messageHandlers['@HANDLER@'];
+  if (!channel) return;
+  const key = '@INVOKE_KEY@';
+  const postMessage = channel.postMessage;
+  const call = Function.prototype.call.bind(postMessage);
+  const define = Object.defineProperty;
+  const freeze = Object.freeze;
+  const Promise_ = Promise;
+  const then = Promise.prototype.then;
+  const handlers = new Map();
+  let nextHandlerId = 1;
+
+  function invoke(command, args) {
+    if (args === undefined) args = {};
+    return new Promise_(function (resolve, reject) {
+      let sent;
+      try {
+        sent = call(channel, { key: key, cmd: String(command), args: args });
+      } catch (e) {
+        reject(String(e && e.message ? e.message : e));
+        return;
+      }
+      then.call(sent, function (answer) {
+        if (answer && answer.ok === true) {
+          resolve(answer.value === undefined ? null : answer.value);
+        } else if (answer && typeof answer.error === 'string') {
+          reject(answer.error);
+        } else {
+          reject('malformed answer from the desktop shell');
+        }
+      }, function (e) {
+        reject(String(e && e.message ? e.message : e));
+      });
+    });
+  }
+
+  function unlisten(event, id) {
+    handlers.delete(id);
+    return invoke('event.unlisten', { event: event, eventId: id });
+  }
+
+  function listen(event, handler) {
+    if (typeof handler !== 'function') return Promise_.reject('listen: handler must be a function');
+    const id = nextHandlerId++;
+    handlers.set(id, { event: String(event), handler: handler });
+    return then.call(invoke('event.listen', { event: String(event), handler: id }), function () {
+      return function () { return unlisten(String(event), id); };
+    }, function (error) {
+      handlers.delete(id);
+      throw error;
+    });
+  }
+
+  function emit(event, payload) {
+    return invoke('event.emit', { event: String(event), payload: payload === undefined ? null : payload });
+  }
+
+  // Native code hands events to this entry; it only passes data to this page's own listeners.
+  function deliver(event, payload) {
+    handlers.forEach(function (entry, id) {
+      if (entry.event !== event) return;
+      try {
+        entry.handler({ event: event, id: id, payload: payload });
+      } catch (e) {
+        setTimeout(function () { throw e; }, 0);
+      }
+    });
+  }
+
+  define(window, '@EVENT_FUNCTION@', { value: deliver, enumerable: false, configurable: false, writable: false });
+  define(window, '__MORVEK_SHELL__', {
+    value: freeze({ invoke: invoke, listen: listen, emit: emit }),
+    enumerable: true,
+    configurable: false,
+    writable: false,
+  });
+})();

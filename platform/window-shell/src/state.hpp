@@ -1,0 +1,114 @@
+#pragma once
+// The shell's internal state behind the App, Window and Responder handles.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "events.hpp"
+#include "main_queue.hpp"
+#include "window_shell/app.hpp"
+
+namespace qf::shell::detail {
+
+// One window and its one web view. The GTK handles are used on the main thread only and are
+// cleared when the window is destroyed; the label never changes.
+struct WindowState {
+  std::string label;
+  std::weak_ptr<AppState> app;
+
+  GtkWindow* window = nullptr;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
+  bool gone = false;
+
+  // The last committed main-frame URL, and whether a new document is on its way.
+  std::string committed_url;
+  bool provisional = false;
+  bool tls_failure_reported = false;
+
+  std::optional<LogicalSize> requested_size;
+  GdkRectangle last_configure{};
+  GdkWindowState gdk_state = static_cast<GdkWindowState>(0);
+  bool inspector_shown = false;
+
+  std::vector<std::function<void(WindowEvent)>> event_handlers;
+  std::vector<std::function<bool(const LoadFailure&)>> load_failed_handlers;
+  // Replies of dropped calls: held unanswered so that the caller's promise stays pending.
+  std::deque<WebKitScriptMessageReply*> held_replies;
+};
+
+struct AppState {
+  ShellConfig config;
+  std::shared_ptr<MainQueue> main = std::make_shared<MainQueue>();
+  std::unique_ptr<Runtime> runtime = std::make_unique<Runtime>();
+  CommandHandler handler;
+
+  std::mutex windows_mutex;
+  std::map<std::string, std::shared_ptr<WindowState>> windows;
+
+  std::mutex slots_mutex;
+  std::map<std::type_index, std::shared_ptr<void>> slots;
+
+  EventListeners listeners;  // main thread only
+
+  // Made when the shell starts.
+  std::string invoke_key;
+  std::string event_function;  // the page API's hidden event entry, per launch
+  std::string page_api_script;
+  WebKitWebContext* web_context = nullptr;
+  JSCContext* json_context = nullptr;  // builds reply values
+  GdkPixbuf* icon = nullptr;
+
+  GMainLoop* loop = nullptr;
+  int exit_code = 0;
+  bool exit_requested = false;
+
+  std::shared_ptr<WindowState> find_window(const std::string& label) {
+    std::lock_guard lock(windows_mutex);
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second;
+  }
+  std::vector<std::shared_ptr<WindowState>> all_windows() {
+    std::lock_guard lock(windows_mutex);
+    std::vector<std::shared_ptr<WindowState>> out;
+    for (auto& [label, state] : windows) out.push_back(state);
+    return out;
+  }
+};
+
+// How an answer reaches the page; called once, on the main thread.
+struct Answer {
+  bool ok = true;
+  Json value;
+  std::string error;
+};
+
+struct ResponderState {
+  std::string command;
+  std::weak_ptr<MainQueue> main;
+  std::function<void(Answer)> deliver;  // main thread
+  std::mutex mutex;
+  bool answered = false;
+
+  void answer(Answer answer);
+  ~ResponderState();
+};
+
+// The shell's error text for a window that no longer exists.
+std::string window_gone_text(const std::string& label);
+
+// Quits the loop with code (main thread).
+void quit_loop(AppState& app, int code);
+
+}  // namespace qf::shell::detail

@@ -1,0 +1,274 @@
+#include "window_build.hpp"
+
+#include <cmath>
+
+#include "command_path.hpp"
+#include "gobject_ptr.hpp"
+#include "web_error_status.hpp"
+#include "window_ops.hpp"
+
+namespace qf::shell::detail {
+
+namespace {
+
+using WeakWindow = std::weak_ptr<WindowState>;
+
+std::shared_ptr<WindowState> lock(gpointer data) {
+  auto window = static_cast<WeakWindow*>(data)->lock();
+  return window && !window->gone ? window : nullptr;
+}
+
+template <class Callback>
+void connect(gpointer instance, const char* signal, Callback callback,
+             const std::shared_ptr<WindowState>& window) {
+  g_signal_connect_data(
+      instance, signal, reinterpret_cast<GCallback>(callback), new WeakWindow(window),
+      [](gpointer data, GClosure*) { delete static_cast<WeakWindow*>(data); }, G_CONNECT_DEFAULT);
+}
+
+void fire(WindowState& w, WindowEvent event) {
+  // A handler may add handlers; run the ones present now.
+  auto handlers = w.event_handlers;
+  for (auto& handler : handlers) {
+    try {
+      handler(event);
+    } catch (const std::exception& e) {
+      g_printerr("[window-shell] a window event handler failed: %s\n", e.what());
+    }
+  }
+}
+
+bool report_load_failure(WindowState& w, const LoadFailure& failure) {
+  auto handlers = w.load_failed_handlers;
+  for (auto& handler : handlers) {
+    try {
+      if (handler(failure)) return true;
+    } catch (const std::exception& e) {
+      g_printerr("[window-shell] a load-failure handler failed: %s\n", e.what());
+    }
+  }
+  return false;
+}
+
+gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer data) {
+  if (auto w = lock(data)) fire(*w, WindowEvent::kFocused);
+  return FALSE;
+}
+
+gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer data) {
+  if (auto w = lock(data)) fire(*w, WindowEvent::kUnfocused);
+  return FALSE;
+}
+
+gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer data) {
+  auto w = lock(data);
+  if (!w) return FALSE;
+  GdkRectangle now{event->x, event->y, event->width, event->height};
+  GdkRectangle before = w->last_configure;
+  w->last_configure = now;
+  if (w->requested_size && std::lround(w->requested_size->width) == now.width &&
+      std::lround(w->requested_size->height) == now.height) {
+    w->requested_size.reset();
+  }
+  if (now.x != before.x || now.y != before.y) fire(*w, WindowEvent::kMoved);
+  if (now.width != before.width || now.height != before.height) fire(*w, WindowEvent::kResized);
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  if (auto w = lock(data)) w->gdk_state = event->new_window_state;
+  return FALSE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  if (auto w = lock(data)) fire(*w, WindowEvent::kCloseRequested);
+  return FALSE;  // the window closes
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+  auto w = lock(data);
+  if (!w) return;
+  w->gone = true;
+  fire(*w, WindowEvent::kDestroyed);
+  // Handlers may hold handles of this window: letting them go breaks the cycle.
+  w->event_handlers.clear();
+  w->load_failed_handlers.clear();
+  release_held_replies(*w);
+  w->window = nullptr;
+  w->view = nullptr;
+  w->content = nullptr;
+  auto app = w->app.lock();
+  if (!app) return;
+  app->listeners.forget_window(w->label);
+  bool last = false;
+  {
+    std::lock_guard guard(app->windows_mutex);
+    auto it = app->windows.find(w->label);
+    if (it != app->windows.end() && it->second == w) app->windows.erase(it);
+    last = app->windows.empty();
+  }
+  if (last) quit_loop(*app, 0);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto w = lock(data);
+  if (!w) return;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      w->provisional = true;
+      w->tls_failure_reported = false;
+      break;
+    case WEBKIT_LOAD_COMMITTED: {
+      w->provisional = false;
+      const char* uri = webkit_web_view_get_uri(view);
+      w->committed_url = uri != nullptr ? uri : "";
+      // A new document: the old one's listeners and unanswered dropped calls are gone with it.
+      if (auto app = w->app.lock()) app->listeners.forget_window(w->label);
+      release_held_replies(*w);
+      break;
+    }
+    case WEBKIT_LOAD_FINISHED:
+      w->provisional = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
+  auto w = lock(data);
+  // Outside a provisional load the address changes only within the document (history API,
+  // fragment).
+  if (!w || w->provisional) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  if (uri != nullptr && w->committed_url != uri && !w->committed_url.empty()) {
+    w->committed_url = uri;
+  }
+}
+
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* failing_uri, GError* error,
+                        gpointer data) {
+  auto w = lock(data);
+  if (!w) return FALSE;
+  w->provisional = false;
+  if (w->tls_failure_reported) {
+    // Already reported through the TLS signal, and no handler showed its own page.
+    w->tls_failure_reported = false;
+    return FALSE;
+  }
+  LoadFailure failure{error != nullptr ? web_error_status(error->domain, error->code) : 0,
+                      failing_uri != nullptr ? failing_uri : ""};
+  return report_load_failure(*w, failure) ? TRUE : FALSE;
+}
+
+gboolean on_load_failed_tls(WebKitWebView*, const char* failing_uri, GTlsCertificate*,
+                            GTlsCertificateFlags errors, gpointer data) {
+  auto w = lock(data);
+  if (!w) return FALSE;
+  w->provisional = false;
+  LoadFailure failure{tls_error_status(errors), failing_uri != nullptr ? failing_uri : ""};
+  if (report_load_failure(*w, failure)) return TRUE;
+  w->tls_failure_reported = true;
+  return FALSE;
+}
+
+void on_inspector_closed(WebKitWebInspector*, gpointer data) {
+  if (auto w = lock(data)) w->inspector_shown = false;
+}
+
+std::string address_of(const WindowDescription& description) {
+  if (const auto* external = std::get_if<ExternalUrl>(&description.address)) return external->url;
+  const auto& page = std::get<EmbeddedPage>(description.address);
+  return std::string(kAssetScheme) + "://" + std::string(kAssetHost) + "/" + page.path;
+}
+
+void add_script(WebKitUserContentManager* content, const std::string& source) {
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+int pixels(double logical) {
+  return static_cast<int>(std::lround(std::max(1.0, logical)));
+}
+
+}  // namespace
+
+Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState>& app,
+                                                  const WindowDescription& description) {
+  if (description.label.empty()) return std::unexpected(std::string("a window needs a label"));
+  if (app->find_window(description.label)) {
+    return std::unexpected("a window labelled `" + description.label + "` already exists");
+  }
+  const std::string address = address_of(description);
+  {
+    GUri* parsed = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (parsed == nullptr) {
+      return std::unexpected("window `" + description.label + "`: the address is no URL");
+    }
+    g_uri_unref(parsed);
+  }
+
+  auto w = std::make_shared<WindowState>();
+  w->label = description.label;
+  w->app = app;
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  if (app->config.global_page_api) add_script(content.get(), app->page_api_script);
+  for (const auto& script : description.init_scripts) add_script(content.get(), script);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
+                                            "user-content-manager", content.get(), nullptr));
+  auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  w->window = window;
+  w->view = view;
+  w->content = content.get();
+
+  // The widget owns the state for as long as it exists.
+  g_object_set_data_full(G_OBJECT(window), "qf-window-state", new std::shared_ptr<WindowState>(w),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<WindowState>*>(p); });
+
+  gtk_window_set_title(window, description.title.c_str());
+  gtk_window_set_default_size(window, pixels(description.width), pixels(description.height));
+  if (description.min_width || description.min_height) {
+    GdkGeometry geometry{};
+    geometry.min_width = pixels(description.min_width.value_or(1));
+    geometry.min_height = pixels(description.min_height.value_or(1));
+    gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  if (app->icon != nullptr) gtk_window_set_icon(window, app->icon);
+  gtk_window_set_focus_on_map(window, description.focus);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  connect(window, "focus-in-event", on_focus_in, w);
+  connect(window, "focus-out-event", on_focus_out, w);
+  connect(window, "configure-event", on_configure, w);
+  connect(window, "window-state-event", on_window_state, w);
+  connect(window, "delete-event", on_delete, w);
+  connect(window, "destroy", on_destroy, w);
+  connect(view, "load-changed", on_load_changed, w);
+  connect(view, "notify::uri", on_uri_changed, w);
+  connect(view, "load-failed", on_load_failed, w);
+  connect(view, "load-failed-with-tls-errors", on_load_failed_tls, w);
+  connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, w);
+  connect_command_path(w);
+
+  {
+    std::lock_guard guard(app->windows_mutex);
+    app->windows.emplace(w->label, w);
+  }
+
+  if (description.maximized) gtk_window_maximize(window);
+  webkit_web_view_load_uri(view, address.c_str());
+  if (description.visible) {
+    gtk_widget_show_all(GTK_WIDGET(window));
+    if (description.focus) ops::focus(*w);
+  } else {
+    gtk_widget_show(GTK_WIDGET(view));
+  }
+  return w;
+}
+
+}  // namespace qf::shell::detail
