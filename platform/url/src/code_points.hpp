@@ -1,6 +1,8 @@
 #pragma once
 // Code point classes the standard names (ASCII only; every other code point is in none of them).
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace qf::url::detail {
@@ -55,6 +57,14 @@ constexpr bool is_forbidden_domain_code_point(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return is_forbidden_host_code_point(c) || byte <= 0x1F || c == '%' || byte == 0x7F;
 }
+
+inline constexpr auto kForbiddenDomainCodePoints = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t b = 0; b < 256; ++b) {
+    table[b] = is_forbidden_domain_code_point(static_cast<char>(static_cast<unsigned char>(b)));
+  }
+  return table;
+}();
 
 // A Windows drive letter: an ASCII alpha followed by ':' or '|'.
 constexpr bool is_windows_drive_letter(std::string_view s) {

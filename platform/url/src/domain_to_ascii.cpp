@@ -87,13 +87,17 @@ std::expected<void, UrlError> append_domain_to_ascii(std::string_view domain, bo
                                                      std::string& out) {
   const std::size_t start = out.size();
   if (!be_strict && is_ascii(domain)) {
-    for (const char c : domain) out.push_back(ascii_lower(c));
+    out.resize(start + domain.size());
+    std::transform(domain.begin(), domain.end(), out.begin() + static_cast<std::ptrdiff_t>(start),
+                   ascii_lower);
   } else if (auto converted = uts46_to_ascii(domain, be_strict, out); !converted) {
     return converted;
   }
   const std::string_view result = std::string_view(out).substr(start);
   if (result.empty()) return fail("empty host");
-  if (std::any_of(result.begin(), result.end(), is_forbidden_domain_code_point)) {
+  if (std::any_of(result.begin(), result.end(), [](char c) {
+        return kForbiddenDomainCodePoints[static_cast<unsigned char>(c)];
+      })) {
     out.resize(start);
     return fail("forbidden code point in domain");
   }

@@ -1,6 +1,8 @@
 #include "input.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace qf::url::detail {
 namespace {
@@ -88,9 +90,22 @@ std::string_view prepare_input(std::string_view input, std::string& storage) {
 
   bool has_tab_or_newline = false;
   bool has_non_ascii = false;
-  for (const char c : input) {
-    has_tab_or_newline |= is_tab_or_newline(c);
-    has_non_ascii |= static_cast<unsigned char>(c) >= 0x80;
+  // Eight bytes at a time: most inputs are printable ASCII, which needs no change.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= input.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, input.data() + i, sizeof word);
+    const bool below_space = ((word - kOnes * 0x20) & ~word & kHighBits) != 0;
+    has_non_ascii |= (word & kHighBits) != 0;
+    if (below_space) {
+      for (std::size_t j = i; j < i + 8; ++j) has_tab_or_newline |= is_tab_or_newline(input[j]);
+    }
+  }
+  for (; i < input.size(); ++i) {
+    has_tab_or_newline |= is_tab_or_newline(input[i]);
+    has_non_ascii |= static_cast<unsigned char>(input[i]) >= 0x80;
   }
   if (!has_tab_or_newline && (!has_non_ascii || is_valid_utf8(input))) return input;
 

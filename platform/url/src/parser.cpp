@@ -566,16 +566,15 @@ bool is_double_dot_segment(std::string_view s) {
 // and then checked for the dot-segment and drive-letter rules.
 bool UrlBuilder::path_state() {
   for (;;) {
-    int c = at(pointer_);
-    while (!(c == kEof || is_slash(c) || c == '?' || c == '#')) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (kPathSet[byte]) {
-        append_percent_encoded_byte(href(), byte);
-      } else {
-        href().push_back(static_cast<char>(c));
-      }
-      c = at(++pointer_);
+    std::size_t end = position();
+    while (end < input_.size()) {
+      const char next = input_[end];
+      if (next == '/' || next == '?' || next == '#' || (special_ && next == '\\')) break;
+      ++end;
     }
+    append_percent_encoded(href(), input_.substr(position(), end - position()), kPathSet);
+    pointer_ = static_cast<std::ptrdiff_t>(end);
+    const int c = at(pointer_);
     const std::string_view segment = std::string_view(href()).substr(segment_start_);
     const bool slash = is_slash(c);
     if (is_double_dot_segment(segment)) {

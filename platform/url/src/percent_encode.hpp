@@ -43,14 +43,15 @@ inline void append_percent_encoded_byte(std::string& out, unsigned char byte) {
 // UTF-8 percent-encode: the input is already valid UTF-8, so encoding each byte of a code point
 // gives the same text as encoding the code point.
 inline void append_percent_encoded(std::string& out, std::string_view input, const EncodeSet& set) {
-  for (const char c : input) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (set[byte]) {
-      append_percent_encoded_byte(out, byte);
-    } else {
-      out.push_back(c);
-    }
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < input.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(input[i]);
+    if (!set[byte]) continue;
+    out.append(input, run_start, i - run_start);
+    append_percent_encoded_byte(out, byte);
+    run_start = i + 1;
   }
+  out.append(input, run_start, input.size() - run_start);
 }
 
 // Percent-decode (bytes in, bytes out): "%" not followed by two hex digits stays as it is.
