@@ -1,25 +1,11 @@
-// Stand-ins for the sign-in side until its libraries land: the switches and the sign-in commands
-// answer "not available yet", start-up opens the start URL, and no watcher runs. Remove this file
-// as the real ones land.
-
-#include <algorithm>
-#include <cstdio>
+// Stand-ins for the shell's sign-in side until it lands: the sign-in commands answer "not available
+// yet", start-up opens the start URL, and no watcher runs. Remove each as the real one lands.
 
 #include "signin/commands.hpp"
 #include "signin/startup.hpp"
-#include "signin/switches.hpp"
 #include "signin/watcher.hpp"
 
 namespace qf::signin {
-
-std::optional<int> run_signin_switches(std::span<const std::string> args) {
-  const bool present = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg == "--morvek-signin-state" || arg == "--morvek-signout";
-  });
-  if (!present) return std::nullopt;
-  std::fputs("sign-in switches: not available yet\n", stderr);
-  return 2;
-}
 
 std::string startup_address(const std::string& start_url) {
   return start_url;
