@@ -104,6 +104,63 @@ int poll_timeout_ms(Clock::duration remaining) {
   return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, INT_MAX));
 }
 
+bool configure(CURL* easy, const std::string& url, std::string_view body, curl_slist* headers,
+               Transfer& transfer, const ClientSettings& settings, CURLSH* share) {
+  bool ready =
+      curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==
+          CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data()) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers) == CURLE_OK &&
+      // A redirect is an answer like any other; its target is never asked.
+      curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+      // The head that counts is the server's, not a proxy's answer to CONNECT.
+      curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+      // Calls run on many threads; no signals for name-lookup timeouts.
+      curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_bytes) == CURLE_OK &&
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  if (ready && settings.connect_timeout) {
+    ready = curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(settings.connect_timeout->count())) == CURLE_OK;
+  }
+  if (ready && settings.user_agent) {
+    ready = curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.user_agent->c_str()) == CURLE_OK;
+  }
+  if (ready && share != nullptr) {
+    ready = curl_easy_setopt(easy, CURLOPT_SHARE, share) == CURLE_OK;
+  }
+  return ready;
+}
+
+// Drives the transfer until it ends or its current limit runs out: the head's deadline until the
+// head is complete, then the body limit counted from the head's end. Gives curl's result when the
+// transfer ended, nothing when it was cut off.
+std::optional<CURLcode> run(CURLM* multi, const Transfer& transfer, Clock::time_point head_deadline,
+                            Clock::duration body_limit) {
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) return std::nullopt;
+    if (running == 0) {
+      std::optional<CURLcode> result;
+      int queued = 0;
+      while (const CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE) result = message->data.result;
+      }
+      return result;
+    }
+    const Clock::time_point deadline =
+        transfer.head_complete ? transfer.head_end + body_limit : head_deadline;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return std::nullopt;
+    if (curl_multi_poll(multi, nullptr, 0, poll_timeout_ms(deadline - now), nullptr) != CURLM_OK) {
+      return std::nullopt;
+    }
+  }
+}
+
 }  // namespace
 
 ClientSettings signin_client_settings() {
@@ -161,70 +218,25 @@ std::expected<HttpAnswer, SendFailure> HttpClient::post(std::string_view url,
   net::MultiHandle multi(curl_multi_init());
   if (!easy || !multi) return std::unexpected(SendFailure{});
 
-  Transfer transfer{.easy = easy.get(), .reading = reading};
+  Transfer transfer;
+  transfer.easy = easy.get();
+  transfer.reading = reading;
   const std::string url_text(url);
-  CURL* e = easy.get();
-  bool ready =
-      curl_easy_setopt(e, CURLOPT_URL, url_text.c_str()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) ==
-          CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data()) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_HTTPHEADER, list->get()) == CURLE_OK &&
-      // A redirect is an answer like any other; its target is never asked.
-      curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
-      // The head that counts is the server's, not a proxy's answer to CONNECT.
-      curl_easy_setopt(e, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-      // Calls run on many threads; no signals for name-lookup timeouts.
-      curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header_line) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body_bytes) == CURLE_OK &&
-      curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-  if (ready && settings_.connect_timeout) {
-    ready = curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                             static_cast<long>(settings_.connect_timeout->count())) == CURLE_OK;
+  if (!configure(easy.get(), url_text, body, list->get(), transfer, settings_, share_.get())) {
+    return std::unexpected(SendFailure{});
   }
-  if (ready && settings_.user_agent) {
-    ready = curl_easy_setopt(e, CURLOPT_USERAGENT, settings_.user_agent->c_str()) == CURLE_OK;
-  }
-  if (ready && share_) ready = curl_easy_setopt(e, CURLOPT_SHARE, share_.get()) == CURLE_OK;
-  if (!ready) return std::unexpected(SendFailure{});
-
-  const net::AttachedTransfer attached(multi.get(), e);
+  const net::AttachedTransfer attached(multi.get(), easy.get());
   if (!attached.attached()) return std::unexpected(SendFailure{});
 
-  const Clock::time_point start = Clock::now();
-  const Clock::time_point head_deadline = start + settings_.head_limit;
-  bool finished = false;
-  CURLcode result = CURLE_OK;
-  for (;;) {
-    int running = 0;
-    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
-    if (running == 0) {
-      int queued = 0;
-      while (const CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
-        if (message->msg == CURLMSG_DONE) {
-          finished = true;
-          result = message->data.result;
-        }
-      }
-      break;
-    }
-    const Clock::time_point deadline =
-        transfer.head_complete ? transfer.head_end + settings_.body_limit : head_deadline;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) break;
-    if (curl_multi_poll(multi.get(), nullptr, 0, poll_timeout_ms(deadline - now), nullptr) !=
-        CURLM_OK) {
-      break;
-    }
-  }
+  const Clock::time_point head_deadline = Clock::now() + settings_.head_limit;
+  const std::optional<CURLcode> result =
+      run(multi.get(), transfer, head_deadline, settings_.body_limit);
 
   if (!transfer.head_complete || transfer.head_end > head_deadline) {
     return std::unexpected(SendFailure{});
   }
   HttpAnswer answer{.status = transfer.status, .body_complete = false, .body = {}};
-  if (transfer.wants_body() && finished && result == CURLE_OK) {
+  if (transfer.wants_body() && result == CURLE_OK) {
     answer.body_complete = true;
     answer.body = std::move(transfer.body);
   }
