@@ -219,6 +219,17 @@ TEST_F(Switches, SignOutWithoutAValidRecordSendsNoLogoutButRaisesTheMarker) {
   EXPECT_TRUE(server_.bodies().empty());
 }
 
+TEST_F(Switches, SignOutSucceedsWhenTheServiceHostCannotBeReached) {
+  store(kRecordText);
+  context_.service_origin = "http://127.0.0.1:1";
+  const auto before = morvek::signin::now_millis();
+  const auto result = answer(SigninSwitch::SignOut);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "shared sign-in: signed out (record removed)\n");
+  EXPECT_FALSE(record_stored());
+  EXPECT_GE(marker(), before);
+}
+
 TEST_F(Switches, TheMarkerAlwaysGrows) {
   const auto ahead = morvek::signin::now_millis() + 86'400'000;
   write_marker(std::to_string(ahead) + "\n");
