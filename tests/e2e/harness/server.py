@@ -111,6 +111,7 @@ class TestServer:
         self._routes: dict[tuple[str, int | None, str, str | None], Handler] = {}
         self._requests: list[Request] = []
         self._reports: list[tuple[str, Any]] = []
+        self._handshake_failures: list[str] = []
         self._untrusted = {name.lower() for name in untrusted_names}
         self._context = self._make_context(tls_dir, "server")
         self._untrusted_context = (self._make_context(tls_dir, "untrusted")
@@ -156,6 +157,7 @@ class TestServer:
             self._routes.clear()
             self._requests.clear()
             self._reports.clear()
+            self._handshake_failures.clear()
 
     # -- routes ------------------------------------------------------------------------------
 
@@ -233,6 +235,15 @@ class TestServer:
         with self._lock:
             return [value for (n, value) in self._reports if name is None or n == name]
 
+    def handshake_failures(self) -> list[str]:
+        """TLS handshakes that failed (a client that refused the certificate, say), as texts."""
+        with self._lock:
+            return list(self._handshake_failures)
+
+    def _note_handshake_failure(self, port: int, error: Exception) -> None:
+        with self._lock:
+            self._handshake_failures.append(f"port {port}: {error}")
+
     def _record(self, request: Request) -> None:
         with self._lock:
             self._requests.append(request)
@@ -270,7 +281,8 @@ class _Listener(ThreadingHTTPServer):
         # handshake never holds up the accept loop.
         try:
             tls = self.owner._context.wrap_socket(request, server_side=True)
-        except (ssl.SSLError, OSError):
+        except (ssl.SSLError, OSError) as error:
+            self.owner._note_handshake_failure(self.server_address[1], error)
             return
         try:
             _RequestHandler(tls, client_address, self)
