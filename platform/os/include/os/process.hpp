@@ -22,7 +22,8 @@ struct Captured {
 };
 
 // Runs argv with empty standard input and captured standard output (standard error captured and
-// dropped); waits up to `limit`, then kills it. The error is the system's text when it cannot start.
+// dropped); waits up to `limit`, then kills it. The error is the system's text when it cannot
+// start.
 [[nodiscard]] std::expected<Captured, std::string> run_captured(
     const std::vector<std::string>& argv, std::chrono::milliseconds limit);
 
