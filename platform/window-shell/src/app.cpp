@@ -47,6 +47,15 @@ Result<void> App::emit(const std::string& event, const Json& payload) {
   });
 }
 
+Result<void> App::emit_ordered(const std::string& event, const nlohmann::ordered_json& payload) {
+  if (!detail::is_event_name(event)) return std::unexpected("invalid event name: " + event);
+  auto app = state_;
+  return detail::call_on_main<void>(*app->main, [app, event, payload]() -> Result<void> {
+    detail::deliver_event_to_all(*app, event, payload);
+    return {};
+  });
+}
+
 bool App::exit(int code) {
   auto app = state_;
   auto done = detail::call_on_main<void>(*app->main, [app, code]() -> Result<void> {

@@ -35,24 +35,42 @@ bool EventListeners::listens(const std::string& window_label, const std::string&
   return it != entries_.end() && it->first == window_label && it->second.first == event;
 }
 
-void deliver_event(AppState& app, WindowState& window, const std::string& event,
-                   const Json& payload) {
+namespace {
+
+// ASCII-only JSON is a valid script expression; the event entry only hands data to the page's
+// own listeners.
+template <class AnyJson>
+std::string script_text(const AnyJson& value) {
+  return value.dump(-1, ' ', true, AnyJson::error_handler_t::replace);
+}
+
+void deliver_event_text(AppState& app, WindowState& window, const std::string& event,
+                        const std::string& payload_text) {
   if (window.gone || window.view == nullptr) return;
   if (!app.listeners.listens(window.label, event)) return;
-  // ASCII-only JSON is a valid script expression; the event entry only hands data to the page's
-  // own listeners.
-  auto text = [](const Json& value) {
-    return value.dump(-1, ' ', true, Json::error_handler_t::replace);
-  };
-  std::string script =
-      "window[" + text(app.event_function) + "](" + text(event) + "," + text(payload) + ");";
+  std::string script = "window[" + script_text(Json(app.event_function)) + "](" +
+                       script_text(Json(event)) + "," + payload_text + ");";
   webkit_web_view_evaluate_javascript(window.view, script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
                                       nullptr, nullptr);
 }
 
+}  // namespace
+
+void deliver_event(AppState& app, WindowState& window, const std::string& event,
+                   const Json& payload) {
+  deliver_event_text(app, window, event, script_text(payload));
+}
+
 void deliver_event_to_all(AppState& app, const std::string& event, const Json& payload) {
-  for (auto& window : app.all_windows()) deliver_event(app, *window, event, payload);
+  const std::string text = script_text(payload);
+  for (auto& window : app.all_windows()) deliver_event_text(app, *window, event, text);
+}
+
+void deliver_event_to_all(AppState& app, const std::string& event,
+                          const nlohmann::ordered_json& payload) {
+  const std::string text = script_text(payload);
+  for (auto& window : app.all_windows()) deliver_event_text(app, *window, event, text);
 }
 
 }  // namespace qf::shell::detail

@@ -34,5 +34,7 @@ void deliver_event(AppState& app, WindowState& window, const std::string& event,
                    const Json& payload);
 // Delivers to every window (main thread).
 void deliver_event_to_all(AppState& app, const std::string& event, const Json& payload);
+void deliver_event_to_all(AppState& app, const std::string& event,
+                          const nlohmann::ordered_json& payload);
 
 }  // namespace qf::shell::detail

@@ -33,6 +33,8 @@ class App {
 
   // Sends a named event with a JSON payload to every page of every window.
   Result<void> emit(const std::string& event, const Json& payload);
+  // The same for a payload whose members keep the order they were added in (a fixed key order).
+  Result<void> emit_ordered(const std::string& event, const nlohmann::ordered_json& payload);
 
   // Asks the event loop to end with the exit code; false when the loop can no longer be reached.
   bool exit(int code);
