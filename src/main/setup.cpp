@@ -16,8 +16,18 @@ namespace qf::app {
 
 namespace {
 
+// Whether a text names a web address rather than the embedded page. The entry accepts only
+// https addresses on the panel host, also when they are written with capitals or after blanks
+// that the URL parser skips; those open like any other web address, with the gate page.
 bool begins_with_http(std::string_view text) {
-  return text.starts_with("http");
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
+  if (text.size() < 4) return false;
+  constexpr std::string_view kHttp = "http";
+  for (std::size_t i = 0; i < kHttp.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kHttp[i]) return false;
+  }
+  return true;
 }
 
 // An address that begins with "http" must parse; the embedded page otherwise.
