@@ -67,10 +67,12 @@ struct Shell::Impl {
     state.invoke_key = std::move(*key);
     state.event_function = "__morvek_shell_event_" + *token;
     state.page_api_script = detail::page_api_script(state.invoke_key, state.event_function);
-    state.json_context = jsc_context_new();
     state.icon = make_icon(state.config.default_icon_rgba);
     state.web_context =
         detail::make_web_context(state.config.package.identifier, state.config.assets);
+    // Only after WebKit is set up: a JavaScriptCore context made first (WebKitGTK 2.50) leaves
+    // the web views' process connections off the main loop, and no page ever loads.
+    state.json_context = jsc_context_new();
     state.loop = g_main_loop_new(nullptr, FALSE);
   }
 
