@@ -175,7 +175,8 @@ def test_both_switches_answer_the_state_and_leave_the_record(signin, args):
     assert signin.marker_text() is None
 
 
-@pytest.mark.parametrize("look_alike", ["--MORVEK-SIGNOUT", "--morvek-signout=1", "-morvek-signout"])
+@pytest.mark.parametrize("look_alike",
+                         ["--MORVEK-SIGNOUT", "--morvek-signout=1", "-morvek-signout"])
 def test_an_argument_that_only_looks_like_a_switch_starts_the_program(signin, look_alike):
     """Also the control of the runs above: without a switch, the program goes for the display."""
     signin.with_keyring().store(RECORD)
@@ -199,7 +200,8 @@ def test_sign_out_logs_out_everywhere_removes_the_record_and_raises_the_marker(s
     assert signin.run(STATE)[:3] == (0, SIGNED_OUT, "")
 
 
-@pytest.mark.parametrize("stored", [None, NOT_A_RECORD["version 2"]], ids=["nothing", "not a record"])
+@pytest.mark.parametrize("stored", [None, NOT_A_RECORD["version 2"]],
+                         ids=["nothing", "not a record"])
 def test_sign_out_without_a_record_sends_no_logout_but_raises_the_marker(signin, stored):
     signin.with_keyring()
     if stored is not None:
