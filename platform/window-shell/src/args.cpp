@@ -56,7 +56,10 @@ Result<std::optional<std::uint64_t>> optional_unsigned(const Invocation& call,
   if (*found == nullptr) return std::optional<std::uint64_t>();
   // A JSON number written with a fraction or an exponent is no integer, even when its value is
   // whole; a negative integer is no unsigned one.
-  if (!(*found)->is_number_unsigned()) {
+  const Json& value = **found;
+  const bool non_negative_integer =
+      value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+  if (!non_negative_integer) {
     return std::unexpected(wrong_kind(call, key, "a non-negative integer"));
   }
   return std::optional<std::uint64_t>((*found)->get<std::uint64_t>());

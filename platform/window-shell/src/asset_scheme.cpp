@@ -21,6 +21,14 @@ struct AssetTable {
   }
 };
 
+// Fetches from pages read the type from the headers, not from the response's content type alone.
+void set_content_type(WebKitURISchemeResponse* response, const std::string& type) {
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_replace(headers, "Content-Type", type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+}
+
 void finish_with_text(WebKitURISchemeRequest* request, int status, const char* reason,
                       const std::string& text) {
   GBytes* bytes = g_bytes_new(text.data(), text.size());
@@ -29,7 +37,7 @@ void finish_with_text(WebKitURISchemeRequest* request, int status, const char* r
   GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(text.size())));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), reason);
-  webkit_uri_scheme_response_set_content_type(response.get(), "text/plain; charset=utf-8");
+  set_content_type(response.get(), "text/plain; charset=utf-8");
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -68,7 +76,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response.get(), asset->mime_type.c_str());
+  set_content_type(response.get(), asset->mime_type);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

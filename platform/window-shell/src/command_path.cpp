@@ -32,6 +32,21 @@ bool has_key(JSCValue* message, const std::string& key) {
 
 // The arguments as JSON; raw bytes become a binary value.
 void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
+  GObjectPtr<JSCValue> raw(jsc_value_object_get_property(message, "raw"));
+  if (raw && jsc_value_is_array(raw.get())) {
+    GCharPtr json(jsc_value_to_json(raw.get(), 0));
+    Json list = json ? Json::parse(json.get(), nullptr, false) : Json();
+    std::vector<std::uint8_t> bytes;
+    if (list.is_array()) {
+      for (const auto& item : list) {
+        bytes.push_back(item.is_number_unsigned() ? static_cast<std::uint8_t>(item.get<unsigned>())
+                                                  : std::uint8_t{0});
+      }
+    }
+    raw_body = true;
+    args = Json::binary(std::move(bytes));
+    return;
+  }
   GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "args"));
   if (!value || jsc_value_is_undefined(value.get()) || jsc_value_is_null(value.get())) {
     args = Json::object();

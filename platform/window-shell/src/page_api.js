@@ -18,12 +18,32 @@
   const handlers = new Map();
   let nextHandlerId = 1;
 
+  const isView = ArrayBuffer.isView;
+  const from = Array.from;
+  const Uint8Array_ = Uint8Array;
+  const ArrayBuffer_ = ArrayBuffer;
+
+  // Raw bytes travel as a list of byte values; the shell marks such a call as a raw body.
+  function message(command, args) {
+    if (args instanceof ArrayBuffer_) {
+      return { key: key, cmd: String(command), raw: from(new Uint8Array_(args)) };
+    }
+    if (isView(args)) {
+      return {
+        key: key,
+        cmd: String(command),
+        raw: from(new Uint8Array_(args.buffer, args.byteOffset, args.byteLength)),
+      };
+    }
+    return { key: key, cmd: String(command), args: args };
+  }
+
   function invoke(command, args) {
     if (args === undefined) args = {};
     return new Promise_(function (resolve, reject) {
       let sent;
       try {
-        sent = call(channel, { key: key, cmd: String(command), args: args });
+        sent = call(channel, message(command, args));
       } catch (e) {
         reject(String(e && e.message ? e.message : e));
         return;

@@ -35,6 +35,9 @@ struct WindowState {
   // The last committed main-frame URL, and whether a new document is on its way.
   std::string committed_url;
   bool provisional = false;
+  // An address change seen while loading: a same-document change, or the provisional address
+  // that WebKit announces just before a new load starts.
+  std::optional<std::string> same_document_url;
   bool tls_failure_reported = false;
 
   std::optional<LogicalSize> requested_size;

@@ -115,11 +115,14 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
   if (!w) return;
   switch (event) {
     case WEBKIT_LOAD_STARTED:
+      // The address change just before was this navigation's provisional one.
+      w->same_document_url.reset();
       w->provisional = true;
       w->tls_failure_reported = false;
       break;
     case WEBKIT_LOAD_COMMITTED: {
       w->provisional = false;
+      w->same_document_url.reset();
       const char* uri = webkit_web_view_get_uri(view);
       w->committed_url = uri != nullptr ? uri : "";
       // A new document: the old one's listeners and unanswered dropped calls are gone with it.
@@ -129,6 +132,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       w->provisional = false;
+      if (w->same_document_url) w->committed_url = *std::exchange(w->same_document_url, {});
       break;
     default:
       break;
@@ -142,7 +146,14 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   if (!w || w->provisional) return;
   const char* uri = webkit_web_view_get_uri(view);
   if (uri != nullptr && w->committed_url != uri && !w->committed_url.empty()) {
-    w->committed_url = uri;
+    // While the view is loading, the change may be the announcement of a navigation whose load
+    // starts next, so it counts only once that load has finished without a new one starting.
+    if (webkit_web_view_is_loading(view)) {
+      w->same_document_url = uri;
+    } else {
+      w->same_document_url.reset();
+      w->committed_url = uri;
+    }
   }
 }
 

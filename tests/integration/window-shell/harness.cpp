@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,7 +47,6 @@ ShellConfig Harness::config() {
 
 CommandHandler Harness::handler(std::function<bool(Invocation&)> extra) {
   return [this, extra = std::move(extra)](Invocation& call) {
-    if (std::getenv("QF_SHELL_TEST_TRACE")) std::fprintf(stderr, "call %s\n", call.command.c_str());
     if (extra && extra(call)) return true;
     if (call.command == "report") {
       {
@@ -69,13 +68,15 @@ CommandHandler Harness::handler(std::function<bool(Invocation&)> extra) {
     if (call.command == "silent") return true;  // the responder ends unanswered
     if (call.command == "async") {
       call.app.runtime().spawn([call]() mutable {
-        call.responder.resolve(Json{{"from_worker", !App::on_main_thread()}, {"n", call.args["n"]}});
+        call.responder.resolve(
+            Json{{"from_worker", !App::on_main_thread()}, {"n", call.args["n"]}});
       });
       return true;
     }
     if (call.command == "raw") {
-      call.responder.resolve(Json{{"raw_body", call.raw_body},
-                                  {"size", call.args.is_binary() ? call.args.get_binary().size() : 0}});
+      call.responder.resolve(
+          Json{{"raw_body", call.raw_body},
+               {"size", call.args.is_binary() ? call.args.get_binary().size() : 0}});
       return true;
     }
     return false;
@@ -84,8 +85,8 @@ CommandHandler Harness::handler(std::function<bool(Invocation&)> extra) {
 
 std::optional<Json> Harness::next_report(const std::string& name) {
   std::unique_lock lock(mutex_);
-  bool got = changed_.wait_for(lock, std::chrono::seconds(60),
-                               [&] { return !reports_[name].empty(); });
+  bool got =
+      changed_.wait_for(lock, std::chrono::seconds(60), [&] { return !reports_[name].empty(); });
   if (!got) return std::nullopt;
   Json value = std::move(reports_[name].front());
   reports_[name].pop_front();

@@ -9,8 +9,7 @@ namespace qf::shell::testing {
 namespace {
 
 // Runs one window on page; body drives it from its own thread.
-void run_window(Harness& h, const std::string& page,
-                const std::function<void(App&, Window&)>& body,
+void run_window(Harness& h, const std::string& page, const std::function<void(App&, Window&)>& body,
                 const std::function<void(Window&)>& on_main = {}) {
   Shell shell(h.config());
   shell.set_command_handler(h.handler());
@@ -39,7 +38,7 @@ TEST(Navigation, CurrentUrlIsTheCommittedOne) {
     // A change of address within the document counts.
     ASSERT_TRUE(app.emit("push", nullptr).has_value());
     ASSERT_EQ(h.next_report("pushed"), Json("morvek-app://localhost/virtual?q=1"));
-    EXPECT_EQ(w.current_url(), Result<std::string>("morvek-app://localhost/virtual?q=1"));
+    EXPECT_EQ(w.current_url().value_or("(none)"), "morvek-app://localhost/virtual?q=1");
 
     // A navigation under way is not yet the current URL.
     ASSERT_TRUE(w.navigate(remote).has_value());
@@ -105,7 +104,8 @@ TEST(Navigation, ClearingBrowsingDataRemovesStoredData) {
 TEST(Navigation, AssetSchemeServesDecompressedAssetsAndRefusesUnknownPaths) {
   Harness h;
   Json got;
-  run_window(h, "scheme.html", [&](App&, Window&) { got = h.next_report("scheme").value_or(Json()); });
+  run_window(h, "scheme.html",
+             [&](App&, Window&) { got = h.next_report("scheme").value_or(Json()); });
   ASSERT_TRUE(got.is_object());
   std::string expected_text = "Embedded text, served decompressed: ";
   for (int i = 0; i < 200; ++i) expected_text += "abc";
