@@ -28,7 +28,8 @@ PAGE = """<!doctype html><html><head><meta charset="utf-8"><title>round trip</ti
 <script>
 (async () => {
   const shell = window.__MORVEK_SHELL__;
-  const bare = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.bareReply;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const bare = handlers && handlers.bareReply;
   const call = shell ? () => shell.invoke("morvek_app_ready", {})
                      : () => bare.postMessage({cmd: "morvek_app_ready", args: {}});
   const params = new URLSearchParams(location.search);

@@ -171,7 +171,8 @@ def test_calls_without_the_key_are_dropped_and_frames_have_no_page_api(shell, dr
         return [
           await qf.settle(handler.postMessage({cmd: "morvek_window_ctl",
                                                args: {op: "size", width: 600, height: 500}}), 2000),
-          await qf.settle(handler.postMessage({key: "guess", cmd: "morvek_app_ready", args: {}}), 2000),
+          await qf.settle(handler.postMessage({key: "guess", cmd: "morvek_app_ready",
+                                               args: {}}), 2000),
         ];""")
     assert posts == [{"state": "pending"}, {"state": "pending"}]
     driver.run("main", f"""
@@ -194,8 +195,9 @@ def test_calls_without_the_key_are_dropped_and_frames_have_no_page_api(shell, dr
 
 def test_further_windows_by_label_and_the_native_event_reaches_both(shell, driver, tmp_path):
     driver.serve(SERVICE_HOST, f"{PANEL_PATH}/w")
-    assert ok(driver.invoke("main", "morvek_open_window", {
-        "url": f"https://{SERVICE_HOST}{PANEL_PATH}/w?ch=battle", "label": "morvek-battle-1"})) is None
+    battle_url = f"https://{SERVICE_HOST}{PANEL_PATH}/w?ch=battle"
+    assert ok(driver.invoke("main", "morvek_open_window",
+                            {"url": battle_url, "label": "morvek-battle-1"})) is None
     battle = driver.ready("battle")
     assert battle["panel"] == f"https://{SERVICE_HOST}{PANEL_PATH}?standalone=1&sv=1.0.0.2"
     assert battle["listening"] is True
@@ -230,7 +232,8 @@ def test_open_app_window_starts_a_second_instance_on_the_lower_cased_address(she
     text = error(driver.invoke("main", "morvek_open_app_window",
                                {"url": f"http://{SERVICE_HOST}{PANEL_PATH}"}))
     assert text == "foreign host refused"
-    assert error(driver.invoke("main", "morvek_open_app_window", {"url": "no url"})) == "bad address"
+    text = error(driver.invoke("main", "morvek_open_app_window", {"url": "no url"}))
+    assert text == "bad address"
 
     capitals = "HTTPS://APP.MORVEK.EXAMPLE/app/quorafen?ch=second"
     assert ok(driver.invoke("main", "morvek_open_app_window", {"url": capitals})) is None
