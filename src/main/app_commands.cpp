@@ -1,6 +1,6 @@
 // The gate, readiness and further-instance commands.
+#include "context/panel_address.hpp"
 #include "main/commands.hpp"
-#include "main/own_page.hpp"
 #include "main/start_url.hpp"
 #include "os/os.hpp"
 #include "os/process.hpp"
@@ -9,7 +9,7 @@
 namespace qf::app {
 
 void morvek_gate_open(shell::Invocation call) {
-  if (!is_own_panel_page(call)) {
+  if (!context::is_own_panel_page(call)) {
     call.responder.reject("gate: not the application's own page");
     return;
   }
@@ -21,7 +21,7 @@ void morvek_gate_open(shell::Invocation call) {
 }
 
 void morvek_app_ready(shell::Invocation call) {
-  if (!is_own_panel_page(call)) {
+  if (!context::is_own_panel_page(call)) {
     call.responder.reject("ready: not the application's own page");
     return;
   }
@@ -34,7 +34,7 @@ void morvek_open_app_window(shell::Invocation call) {
     call.responder.reject(address.error());
     return;
   }
-  const auto panel = parsed_panel_url();
+  const auto panel = context::parsed_panel_url();
   if (!panel) {
     call.responder.reject("morvek_open_app_window: no panel address");
     return;
@@ -44,7 +44,7 @@ void morvek_open_app_window(shell::Invocation call) {
     call.responder.reject("bad address");
     return;
   }
-  if (!is_https_on_panel_host(*parsed, *panel)) {
+  if (!context::is_https_on_panel_host(*parsed, *panel)) {
     call.responder.reject("foreign host refused");
     return;
   }

@@ -1,5 +1,6 @@
 #include "main/start_url.hpp"
 
+#include "context/panel_address.hpp"
 #include "context/settings.hpp"
 #include "main/utf8_text.hpp"
 
@@ -9,22 +10,14 @@ std::string panel_url_text() {
   return std::string(context::kPanelUrl);
 }
 
-std::expected<url::Url, url::UrlError> parsed_panel_url() {
-  return url::parse(context::kPanelUrl);
-}
-
-bool is_https_on_panel_host(const url::Url& address, const url::Url& panel) {
-  return address.scheme() == "https" && address.has_host() && panel.has_host() &&
-         address.hostname() == panel.hostname();
-}
-
 std::string choose_start_url(std::span<const std::string> args) {
   if (args.empty()) return panel_url_text();
   const std::string& candidate = args.front();
   if (!is_valid_utf8(candidate)) return panel_url_text();
-  const auto panel = parsed_panel_url();
+  const auto panel = context::parsed_panel_url();
   const auto parsed = url::parse(candidate);
-  if (!panel || !parsed || !is_https_on_panel_host(*parsed, *panel)) return panel_url_text();
+  if (!panel || !parsed || !context::is_https_on_panel_host(*parsed, *panel))
+    return panel_url_text();
   return candidate;
 }
 

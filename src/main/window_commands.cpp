@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "context/panel_address.hpp"
 #include "main/commands.hpp"
 #include "main/init_script.hpp"
 #include "main/start_url.hpp"
@@ -98,11 +99,11 @@ void morvek_open_window(shell::Invocation call) {
   auto title = shell::args::optional_string(call, "title");
   if (!title) return call.responder.reject(title.error());
 
-  const auto panel = parsed_panel_url();
+  const auto panel = context::parsed_panel_url();
   if (!panel) return call.responder.reject("morvek_open_window: no panel address");
   const auto parsed = url::parse(*address);
   if (!parsed) return call.responder.reject("morvek_open_window: bad address");
-  if (!is_https_on_panel_host(*parsed, *panel)) {
+  if (!context::is_https_on_panel_host(*parsed, *panel)) {
     return call.responder.reject("morvek_open_window: foreign host refused");
   }
 

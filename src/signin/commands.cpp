@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "context/panel_address.hpp"
 #include "context/settings.hpp"
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/signin_context.hpp"
 #include "shared_signin/signin_dir.hpp"
 #include "shared_signin/switch_words.hpp"
 #include "signin/jobs.hpp"
-#include "signin/own_page.hpp"
 #include "signin/secret_text.hpp"
 #include "signin/watcher.hpp"
 #include "window_shell/args.hpp"
@@ -66,7 +66,7 @@ void run_record_command(shell::Invocation call, std::string_view key, SigninJob 
     call.responder.reject(value.error());
     return;
   }
-  if (!is_own_panel_page(call)) {
+  if (!context::is_own_panel_page(call)) {
     call.responder.reject(std::string(ms::words::kNo));
     return;
   }
@@ -87,7 +87,7 @@ void run_record_command(shell::Invocation call, std::string_view key, SigninJob 
 }  // namespace
 
 void morvek_signin_state(shell::Invocation call) {
-  if (!is_own_panel_page(call)) {
+  if (!context::is_own_panel_page(call)) {
     call.responder.reject(std::string(ms::words::kNo));
     return;
   }
@@ -118,7 +118,7 @@ void morvek_signin_forget(shell::Invocation call) {
 }
 
 void morvek_signin_forget_here(shell::Invocation call) {
-  if (!is_own_panel_page(call)) {
+  if (!context::is_own_panel_page(call)) {
     call.responder.reject(std::string(ms::words::kNo));
     return;
   }

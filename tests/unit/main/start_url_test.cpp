@@ -45,12 +45,4 @@ TEST(ChooseStartUrl, KeepsOnlyAFirstArgumentThatIsHttpsOnThePanelHost) {
   }
 }
 
-TEST(PanelUrl, IsHttpsOnTheServiceHost) {
-  const auto panel = qf::app::parsed_panel_url();
-  ASSERT_TRUE(panel.has_value());
-  EXPECT_EQ(panel->href(), kPanel);
-  EXPECT_EQ(panel->hostname(), kHost);
-  EXPECT_TRUE(qf::app::is_https_on_panel_host(*panel, *panel));
-}
-
 }  // namespace
