@@ -82,7 +82,7 @@ struct Invocation {
   bool raw_body = false;  // the page sent raw bytes instead of a JSON object
   Window window;          // the calling window (its one web view made the call)
   std::string webview_label;
-  std::string url;        // the calling document's committed URL
+  std::string url;  // the calling document's committed URL
   App app;
   Responder responder;
 };

@@ -5,13 +5,12 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace qf::shell {
 
@@ -49,7 +48,14 @@ struct WindowDescription {
   std::vector<std::string> init_scripts;
 };
 
-enum class WindowEvent : std::uint8_t { kFocused, kUnfocused, kMoved, kResized, kCloseRequested, kDestroyed };
+enum class WindowEvent : std::uint8_t {
+  kFocused,
+  kUnfocused,
+  kMoved,
+  kResized,
+  kCloseRequested,
+  kDestroyed
+};
 
 // A failed main-frame load, with the web error status numbers that pages and the gate page know
 // (0 unknown, 1-5 certificate problems, 7 timed out, 9 aborted, 10 reset, 12 refused or
