@@ -7,7 +7,20 @@ e2e=$(dirname "$harness")
 repo=$(cd "$e2e/../.." && pwd)
 
 # A private /tmp: per-run files, the X socket and every test's HOME vanish with the namespace.
+# A checkout or build directory that itself lives under /tmp stays reachable at its own path.
+keep=()
+for path in "$repo" "${QF_BUILD_DIR:-}"; do
+  case "$path" in /tmp/*) keep+=("$path") ;; esac
+done
+if [ ${#keep[@]} -gt 0 ]; then
+  mkdir -p /run/qf-e2e-outer-tmp
+  mount --bind /tmp /run/qf-e2e-outer-tmp
+fi
 mount -t tmpfs -o mode=1777 tmpfs /tmp
+for path in "${keep[@]}"; do
+  mkdir -p "$path"
+  mount --bind "/run/qf-e2e-outer-tmp/${path#/tmp/}" "$path"
+done
 work=/tmp/qf-e2e
 mkdir -m 0700 "$work" "$work/tls"
 
