@@ -4,6 +4,7 @@
 #include "builtins/builtins.hpp"
 #include "gobject_ptr.hpp"
 #include "invoke_key.hpp"
+#include "js_value_json.hpp"
 #include "page_api.hpp"
 
 namespace qf::shell::detail {
@@ -30,7 +31,8 @@ bool has_key(JSCValue* message, const std::string& key) {
   return text && same_secret(text.get(), key);
 }
 
-// The arguments as JSON; raw bytes become a binary value.
+// The arguments as JSON, read from the posted value itself (or from its JSON text where only that
+// reads faithfully); raw bytes become a binary value.
 void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
   GObjectPtr<JSCValue> raw(jsc_value_object_get_property(message, "raw"));
   if (raw && jsc_value_is_array(raw.get())) {
@@ -67,6 +69,10 @@ void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
         static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value.get(), &size));
     raw_body = true;
     args = Json::binary(std::vector<std::uint8_t>(data, data + size));
+    return;
+  }
+  if (auto direct = json_of_js_value(value.get())) {
+    args = std::move(*direct);
     return;
   }
   GCharPtr json(jsc_value_to_json(value.get(), 0));

@@ -31,6 +31,21 @@ std::optional<CallOrigin> TestPermissions::origin_of(const std::string& command)
   return it->second;
 }
 
+namespace {
+// The arguments as received: their JSON text, or "raw" and the bytes in hex.
+std::string shape_of(const Invocation& call) {
+  if (!call.raw_body) return call.args.dump();
+  std::string text = "raw";
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (std::uint8_t byte : call.args.get_binary()) {
+    text += ' ';
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xf];
+  }
+  return text;
+}
+}  // namespace
+
 Harness::Harness() {
   static std::atomic<int> counter{0};
   identifier = "example.test.shell" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -59,6 +74,10 @@ CommandHandler Harness::handler(std::function<bool(Invocation&)> extra) {
     }
     if (call.command == "echo") {
       call.responder.resolve(call.args);
+      return true;
+    }
+    if (call.command == "shape") {
+      call.responder.resolve(shape_of(call));
       return true;
     }
     if (call.command == "fail") {

@@ -35,7 +35,7 @@ class Harness {
   Harness();
 
   ShellConfig config();
-  // Test commands: report, echo, fail, silent, async, raw; extra handles the rest first.
+  // Test commands: report, echo, shape, fail, silent, async, raw; extra handles the rest first.
   CommandHandler handler(std::function<bool(Invocation&)> extra = {});
 
   // The next report of that name; nullopt when none came within a minute (the test then fails).

@@ -73,6 +73,50 @@ TEST(Invoke, AnswersEveryCallThatCarriesTheKey) {
       << log;
 }
 
+// What a command sees of the page's arguments is what their JSON text says: integral numbers are
+// integers, undefined is absent, a date is its text, a text with an unpaired surrogate spoils the
+// arguments, typed arrays are raw bodies.
+TEST(Invoke, ArgumentsReadAsTheirJsonText) {
+  Harness h;
+  Json r = run_page(h, "args.html", "args");
+  ASSERT_TRUE(r.is_object()) << "the page reported nothing";
+
+  const std::pair<const char*, std::string> cases[] = {
+      {"text", R"({"e":"","q":"\"\\\n\t/","s":"ü€😀"})"},
+      {"nul", R"({"s":"a\u0000b"})"},
+      {"lone_surrogate", "null"},
+      {"replacement", "{\"s\":\"\xEF\xBF\xBD\"}"},
+      {"integers", R"({"a":0,"b":0,"c":7,"d":-7,"e":2,"f":1000,"g":9007199254740992,)"
+                   R"("h":-9007199254740992})"},
+      {"fractions", R"({"a":2.5,"b":-0.1,"c":1e-07,"d":0.3333333333333333})"},
+      {"large", R"({"a":9223372036854776000,"b":1.8446744073709552e+19,)"
+                R"("c":-9.223372036854776e+18,"d":18446744073709550000,"e":1e+21,"f":-1e+300})"},
+      {"non_finite", R"({"a":null,"b":null,"c":null})"},
+      {"literals", R"({"f":false,"n":null,"t":true})"},
+      {"nested", R"({"list":[1,"x",null,null,[],{},{"k":[true]}],"o":{"1":"a","2":"b"},)"
+                 R"("sparse":[1,null,null,2]})"},
+      {"date", R"({"when":"2024-01-02T03:04:05.000Z"})"},
+      {"boxed", R"({"b":{},"n":{},"s":{"0":"x"}})"},
+      {"collections", R"({"m":{},"r":{},"s":{}})"},
+      {"nested_bytes", R"({"b":{},"u":{"0":1,"1":2}})"},
+      {"big_int", "{}"},
+      {"cycle", "null"},
+      {"deep", R"({"d":)" + std::string(100, '[') + "0" + std::string(100, ']') + "}"},
+      {"top_null", "{}"},
+      {"top_undefined", "{}"},
+      {"top_string", R"("x")"},
+      {"top_number", "5"},
+      {"top_array", "[1,2]"},
+      {"top_boolean", "true"},
+      {"raw_view", "raw 08 07 06"},
+      {"raw_buffer", "raw ff 00 80"},
+      {"raw_int16", "raw fe ff"},
+      {"raw_empty", "raw"},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(r[name], expected) << name;
+  EXPECT_EQ(r["big_length"], 1048576 + 11) << "a 1 MiB text arrives whole";
+}
+
 TEST(Invoke, SubFrameHasNoPageApiAndItsCallsAreDropped) {
   Harness h;
   StderrCapture errors;

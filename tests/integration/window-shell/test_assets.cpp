@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "shell_asset_args_html.hpp"
 #include "shell_asset_child_html.hpp"
 #include "shell_asset_data_txt.hpp"
 #include "shell_asset_events_html.hpp"
@@ -20,6 +21,7 @@ std::vector<Asset> test_assets() {
   const std::string html = "text/html";
   return {
       {"/invoke.html", bytes(shell_asset_invoke_html, shell_asset_invoke_html_size), html},
+      {"/args.html", bytes(shell_asset_args_html, shell_asset_args_html_size), html},
       {"/frame.html", bytes(shell_asset_frame_html, shell_asset_frame_html_size), html},
       {"/child.html", bytes(shell_asset_child_html, shell_asset_child_html_size), html},
       {"/events.html", bytes(shell_asset_events_html, shell_asset_events_html_size), html},

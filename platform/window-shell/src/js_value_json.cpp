@@ -1,0 +1,166 @@
+#include "js_value_json.hpp"
+
+#include <cmath>
+
+#include "gobject_ptr.hpp"
+
+namespace qf::shell::detail {
+
+namespace {
+
+// Deeper values (and cyclic ones, which structured cloning keeps) go through the JSON text.
+constexpr int kMaxDepth = 64;
+
+// Integers up to this size print exactly as JavaScript numbers; larger ones print rounded, and
+// their JSON text decides what they read back as.
+constexpr double kMaxExactInteger = 9007199254740992.0;  // 2^53
+
+struct BytesDeleter {
+  void operator()(GBytes* b) const { g_bytes_unref(b); }
+};
+using BytesPtr = std::unique_ptr<GBytes, BytesDeleter>;
+
+struct StrvDeleter {
+  void operator()(char** v) const { g_strfreev(v); }
+};
+using StrvPtr = std::unique_ptr<char*, StrvDeleter>;
+
+std::optional<Json> number_of(JSCValue* value) {
+  const double number = jsc_value_to_double(value);
+  if (!std::isfinite(number)) return Json(nullptr);
+  if (std::trunc(number) != number) return Json(number);
+  if (std::fabs(number) <= kMaxExactInteger) {
+    if (number >= 0) return Json(static_cast<std::uint64_t>(number));
+    return Json(static_cast<std::int64_t>(number));
+  }
+  GCharPtr text(jsc_value_to_json(value, 0));
+  if (!text) return std::nullopt;
+  Json parsed = Json::parse(text.get(), nullptr, false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
+}
+
+class Walk {
+ public:
+  explicit Walk(JSCContext* context)
+      : context_(context), object_constructor_(jsc_context_get_value(context, "Object")) {}
+
+  // false: the value needs the JSON text. absent: undefined, which JSON leaves out.
+  bool read(JSCValue* value, Json& out, bool& absent, int depth) {
+    absent = false;
+    if (jsc_value_is_undefined(value)) {
+      absent = true;
+      return true;
+    }
+    if (jsc_value_is_null(value)) {
+      out = nullptr;
+      return true;
+    }
+    if (jsc_value_is_boolean(value)) {
+      out = jsc_value_to_boolean(value) != FALSE;
+      return true;
+    }
+    if (jsc_value_is_number(value)) {
+      auto number = number_of(value);
+      if (!number) return false;
+      out = std::move(*number);
+      return true;
+    }
+    if (jsc_value_is_string(value)) {
+      auto text = string_of(value);
+      if (!text) return false;
+      out = std::move(*text);
+      return true;
+    }
+    if (depth >= kMaxDepth) return false;
+    if (jsc_value_is_array(value)) return read_array(value, out, depth);
+    if (plain_object(value)) return read_object(value, out, depth);
+    return false;
+  }
+
+ private:
+  bool read_array(JSCValue* value, Json& out, int depth) {
+    GObjectPtr<JSCValue> length(jsc_value_object_get_property(value, "length"));
+    if (!length || !jsc_value_is_number(length.get())) return false;
+    const double count = jsc_value_to_double(length.get());
+    if (!(count >= 0 && count <= 4294967295.0)) return false;
+    out = Json::array();
+    const auto size = static_cast<guint>(count);
+    for (guint index = 0; index < size; ++index) {
+      GObjectPtr<JSCValue> item(jsc_value_object_get_property_at_index(value, index));
+      if (!item) return false;
+      Json element;
+      bool absent = false;
+      if (!read(item.get(), element, absent, depth + 1)) return false;
+      out.push_back(std::move(element));  // undefined in a list is null
+    }
+    return true;
+  }
+
+  bool read_object(JSCValue* value, Json& out, int depth) {
+    out = Json::object();
+    StrvPtr names(jsc_value_object_enumerate_properties(value));
+    if (!names) return true;
+    for (char** name = names.get(); *name != nullptr; ++name) {
+      GObjectPtr<JSCValue> item(jsc_value_object_get_property(value, *name));
+      if (!item) return false;
+      Json element;
+      bool absent = false;
+      if (!read(item.get(), element, absent, depth + 1)) return false;
+      if (!absent) out[*name] = std::move(element);
+    }
+    return true;
+  }
+
+  // Only an object made by Object reads the same as its JSON text; a date, a boxed value or a
+  // map has a text of its own.
+  bool plain_object(JSCValue* value) {
+    if (!jsc_value_is_object(value) || jsc_value_is_function(value) ||
+        jsc_value_is_typed_array(value) || jsc_value_is_array_buffer(value)) {
+      return false;
+    }
+    GObjectPtr<JSCValue> constructor(jsc_value_object_get_property(value, "constructor"));
+    return constructor && object_constructor_ && constructor.get() == object_constructor_.get();
+  }
+
+  // The UTF-8 conversion ends a text at an unpaired surrogate; such a text goes through the JSON
+  // text, which refuses it.
+  std::optional<std::string> string_of(JSCValue* value) {
+    if (!well_formed(value)) return std::nullopt;
+    BytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    if (!bytes) return std::nullopt;
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    if (data == nullptr) return std::string();
+    return std::string(data, size);
+  }
+
+  bool well_formed(JSCValue* text) {
+    if (!well_formed_function_) {
+      well_formed_function_ = GObjectPtr<JSCValue>(
+          jsc_context_evaluate(context_, "(function (s) { return s.isWellFormed(); })", -1));
+      if (!well_formed_function_ || !jsc_value_is_function(well_formed_function_.get())) {
+        return false;
+      }
+    }
+    GObjectPtr<JSCValue> answer(
+        jsc_value_function_call(well_formed_function_.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
+    return answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
+  }
+
+  JSCContext* context_;
+  GObjectPtr<JSCValue> object_constructor_;
+  GObjectPtr<JSCValue> well_formed_function_;
+};
+
+}  // namespace
+
+std::optional<Json> json_of_js_value(JSCValue* value) {
+  Walk walk(jsc_value_get_context(value));
+  Json out;
+  bool absent = false;
+  if (!walk.read(value, out, absent, 0) || absent) return std::nullopt;
+  return out;
+}
+
+}  // namespace qf::shell::detail
