@@ -127,7 +127,9 @@ int main(int argc, char** argv) {
 
   gtk_init(&argc, &argv);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 1024, 720);
+  /* The shell's main window: 1280 x 800 when restored, opened maximised. */
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+  gtk_window_maximize(GTK_WINDOW(window));
   gtk_window_set_title(GTK_WINDOW(window), "bare web view");
   GtkWidget* view = webkit_web_view_new();
   gtk_container_add(GTK_CONTAINER(window), view);
