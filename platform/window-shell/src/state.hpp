@@ -40,7 +40,10 @@ struct WindowState {
   std::optional<std::string> same_document_url;
   bool tls_failure_reported = false;
 
+  // The inner size last asked for, until a configure shows it applied; never below min_size,
+  // which the window manager keeps to as well.
   std::optional<LogicalSize> requested_size;
+  LogicalSize min_size{1, 1};
   GdkRectangle last_configure{};
   GdkWindowState gdk_state = static_cast<GdkWindowState>(0);
   bool inspector_shown = false;

@@ -248,6 +248,8 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
     geometry.min_width = pixels(description.min_width.value_or(1));
     geometry.min_height = pixels(description.min_height.value_or(1));
     gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    w->min_size = {static_cast<double>(geometry.min_width),
+                   static_cast<double>(geometry.min_height)};
   }
   if (app->icon != nullptr) gtk_window_set_icon(window, app->icon);
   gtk_window_set_focus_on_map(window, description.focus);

@@ -1,5 +1,6 @@
 #include "window_ops.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qf::shell::detail::ops {
@@ -44,8 +45,11 @@ void set_decorations(WindowState& w, bool on) {
 }
 
 void set_size(WindowState& w, LogicalSize size) {
-  w.requested_size = size;
-  gtk_window_resize(w.window, to_pixels(size.width), to_pixels(size.height));
+  // The geometry hints hold the window at its minimum: that is the size it will get.
+  const LogicalSize applied{std::max(size.width, w.min_size.width),
+                            std::max(size.height, w.min_size.height)};
+  w.requested_size = applied;
+  gtk_window_resize(w.window, to_pixels(applied.width), to_pixels(applied.height));
 }
 
 void center(WindowState& w) {

@@ -1,7 +1,12 @@
 // Window operations seen through the property reads, with a window manager on the display.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "harness.hpp"
+#include "main_queue.hpp"
+#include "state.hpp"
+#include "window_ops.hpp"
 
 namespace qf::shell::testing {
 namespace {
@@ -9,6 +14,26 @@ namespace {
 bool size_is(Window& window, double width, double height) {
   auto size = window.inner_size();
   return size && size->width == width && size->height == height;
+}
+
+// How far the window's frame is from the middle of its monitor's work area, in pixels.
+Result<int> off_centre(Window& window) {
+  auto state = window.state();
+  auto app = state->app.lock();
+  if (!app) return std::unexpected(std::string("the shell has ended"));
+  return detail::call_on_main<int>(*app->main, [state]() -> Result<int> {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(detail::ops::monitor_of(*state), &area);
+    const auto frame = detail::ops::outer_frame(*state);
+    const int dx = frame.x - (area.x + (area.width - frame.width) / 2);
+    const int dy = frame.y - (area.y + (area.height - frame.height) / 2);
+    return std::max(std::abs(dx), std::abs(dy));
+  });
+}
+
+bool centred(Window& window) {
+  auto off = off_centre(window);
+  return off && *off <= 4;
 }
 
 template <class T>
@@ -46,9 +71,12 @@ TEST(Window, OperationsChangeWhatThePropertyReadsSay) {
       ASSERT_TRUE(w.set_size({700, 500}).has_value());
       EXPECT_TRUE(Harness::eventually([&] { return size_is(w, 700, 500); }));
       EXPECT_TRUE(w.center().has_value());
-      // Below the minimum inner size the window stays at the minimum.
+      EXPECT_TRUE(Harness::eventually([&] { return centred(w); })) << off_centre(w).value_or(-1);
+      // Below the minimum inner size the window stays at the minimum, and is centred at that.
       ASSERT_TRUE(w.set_size({100, 100}).has_value());
+      EXPECT_TRUE(w.center().has_value());
       EXPECT_TRUE(Harness::eventually([&] { return size_is(w, 400, 300); }));
+      EXPECT_TRUE(Harness::eventually([&] { return centred(w); })) << off_centre(w).value_or(-1);
       EXPECT_FALSE(w.set_size({0, 100}).has_value());
 
       ASSERT_TRUE(w.maximize().has_value());
