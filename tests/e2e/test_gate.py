@@ -7,7 +7,8 @@ The main window only opens the compiled-in service host, so each shell here gets
 address from a hosts file of its own: the shell runs in a mount namespace of its own with the file
 bound over /etc/hosts, and the test rewrites the file to take the host away and to bring it back.
 The gate page has no page API and reports nothing: its text is read as a user would copy it
-(select all, copy, read the clipboard)."""
+(select all, copy, read the clipboard). Screenshots of the gate page in both languages are kept in
+<build>/e2e-artifacts/gate-page/ for a person to look at."""
 
 from __future__ import annotations
 
