@@ -101,6 +101,54 @@ TEST(Navigation, ClearingBrowsingDataRemovesStoredData) {
   });
 }
 
+// A command that clears website data on the main thread waits for it in a nested loop; a page
+// call that arrives meanwhile is answered as usual, before the clearing one.
+TEST(Navigation, PageCallsAreAnsweredWhileClearingOnTheMainThread) {
+  Harness h;
+  Shell shell(h.config());
+  bool clearing = false;  // main thread only
+  int answered_meanwhile = 0;
+  shell.set_command_handler(h.handler([&](Invocation& call) {
+    if (call.command == "clear") {
+      clearing = true;
+      const bool cleared = call.window.clear_browsing_data().has_value();
+      clearing = false;
+      call.responder.resolve(cleared);
+      return true;
+    }
+    if (call.command == "note") {
+      if (clearing) ++answered_meanwhile;
+      call.responder.resolve(call.args);
+      return true;
+    }
+    return false;
+  }));
+  Json got;
+  Driver driver;
+  shell.set_setup([&](App& app) -> Result<void> {
+    auto window = app.create_window(describe("main", "storage.html"));
+    if (!window) return std::unexpected(window.error());
+    driver.start(app, [&, w = *window](App& a) mutable {
+      ASSERT_EQ(h.next_report("storage"), Json(nullptr));
+      ASSERT_TRUE(w.load_html(R"(<script>
+        const S = window.__MORVEK_SHELL__, order = [];
+        const noted = (name) => (value) => { order.push(name); return value; };
+        Promise.all([S.invoke('clear').then(noted('clear')),
+                     S.invoke('note', { n: 1 }).then(noted('note'))])
+          .then(([cleared, note]) => S.invoke('report',
+            { name: 'reentry', value: { cleared: cleared, note: note, order: order } }));
+      </script>)")
+                      .has_value());
+      got = h.next_report("reentry").value_or(Json());
+      a.exit(0);
+    });
+    return {};
+  });
+  EXPECT_EQ(shell.run(), 0);
+  EXPECT_EQ(got, (Json{{"cleared", true}, {"note", {{"n", 1}}}, {"order", {"note", "clear"}}}));
+  EXPECT_EQ(answered_meanwhile, 1);
+}
+
 TEST(Navigation, AssetSchemeServesDecompressedAssetsAndRefusesUnknownPaths) {
   Harness h;
   Json got;
