@@ -1,7 +1,6 @@
 // The gate, readiness and further-instance commands.
 #include "context/panel_address.hpp"
 #include "main/commands.hpp"
-#include "main/start_url.hpp"
 #include "os/os.hpp"
 #include "os/process.hpp"
 #include "window_shell/args.hpp"

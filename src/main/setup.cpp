@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <variant>
 
 #include "main/gate.hpp"
 #include "main/init_script.hpp"

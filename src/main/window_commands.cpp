@@ -8,7 +8,6 @@
 #include "context/panel_address.hpp"
 #include "main/commands.hpp"
 #include "main/init_script.hpp"
-#include "main/start_url.hpp"
 #include "window_shell/args.hpp"
 
 namespace qf::app {
