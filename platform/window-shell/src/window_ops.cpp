@@ -60,10 +60,18 @@ void center(WindowState& w) {
   gdk_monitor_get_workarea(monitor, &area);
   // A size asked for but not yet applied by the window manager counts already.
   LogicalSize inner = w.requested_size.value_or(inner_size(w));
-  Rect frame = outer_frame(w);
-  LogicalSize current = inner_size(w);
-  int extra_width = std::max(0, frame.width - to_pixels(current.width));
-  int extra_height = std::max(0, frame.height - to_pixels(current.height));
+  // The frame's share, from the display server's frame and client sizes alike: the toolkit's own
+  // size may still be the one from before a resize that the server has already applied.
+  int extra_width = 0;
+  int extra_height = 0;
+  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window)); gdk != nullptr) {
+    Rect frame = outer_frame(w);
+    int client_width = 0;
+    int client_height = 0;
+    gdk_window_get_geometry(gdk, nullptr, nullptr, &client_width, &client_height);
+    extra_width = std::max(0, frame.width - client_width);
+    extra_height = std::max(0, frame.height - client_height);
+  }
   int width = to_pixels(inner.width) + extra_width;
   int height = to_pixels(inner.height) + extra_height;
   gtk_window_move(w.window, area.x + std::max(0, (area.width - width) / 2),
