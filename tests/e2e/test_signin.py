@@ -70,6 +70,10 @@ def stored_record(keyring) -> dict | None:
     return None if raw is None else json.loads(raw.decode("utf-8"))
 
 
+def no_record(keyring) -> bool:
+    return keyring.lookup(RECORD) is None
+
+
 def signin_lines(shell) -> list[str]:
     return [line for line in shell.lines() if line.startswith(PREFIX)]
 
@@ -320,9 +324,12 @@ def test_start_up_decision(case, server, pages, start, shell_factory, signin_dir
         loaded = server.wait_report("handoff")
         expected = (f"{SERVICE_ORIGIN}/api/sso/session?ticket={quoted(TICKET)}"
                     f"&next={quoted('/app/quorafen?who=main#top')}")
-        assert loaded["href"] == expected, "the main window did not open the expected hand-off URL"
+        opened = loaded["href"] == expected
+        assert opened, "the main window did not open the expected hand-off URL"
         assert loaded["panel"] == start_url
     assert signin_lines(shell) == [PREFIX + case.word]
+    released = not os.path.exists(os.path.join(signin_dir, "device.lock"))
+    assert released, "the device lock is still held after the start-up line"
 
     refreshes = server.requests(path="/api/auth/refresh")
     tickets = server.requests(path="/api/sso/ticket")
@@ -340,7 +347,8 @@ def test_start_up_decision(case, server, pages, start, shell_factory, signin_dir
             same = after == (None if case.stored is None else json.loads(case.stored))
             assert same, "the stored record changed"
         elif case.record == "deleted":
-            assert after is None
+            gone = after is None
+            assert gone, "the stored record is still there"
         else:
             renewed = (after is not None and after["user_id"] == "u-1"
                        and after["refresh_token"] == REFRESH_NEW and after["v"] == 1
@@ -384,17 +392,18 @@ def test_mint_share_and_forget_answer_with_result_words(server, pages, start, ke
     for access, word in ((ACCESS_REFUSED, "refused"), (ACCESS_DOWN, "unavailable"),
                          (ACCESS_SHORT, "bad-reply"), (ACCESS_LONG_USER, "no-vault")):
         assert pages.error(page_, "morvek_signin_mint", {"access": access}) == word
-    assert stored_record(keyring) is None
+    assert no_record(keyring), "a failed mint stored a record"
     assert pages.error(page_, "morvek_signin_share", {"ticket": "  "}) == "bad-ticket"
     for ticket, word in ((TICKET_REFUSED, "refused"), (TICKET_DOWN, "unavailable"),
                          (TICKET_BAD, "bad-reply")):
         assert pages.error(page_, "morvek_signin_share", {"ticket": ticket}) == word
-    assert stored_record(keyring) is None
+    assert no_record(keyring), "a failed share stored a record"
 
     assert pages.value(page_, "morvek_signin_mint", {"access": ACCESS_OK}) is True
     after = stored_record(keyring)
-    assert after is not None and after["user_id"] == "u-mint"
-    assert after["refresh_token"] == REFRESH_OK, "the record does not hold the session's token"
+    minted = (after is not None and after["user_id"] == "u-mint"
+              and after["refresh_token"] == REFRESH_OK)
+    assert minted, "the record does not hold the session's user id and refresh token"
     assert pages.value(page_, "morvek_signin_state") == {"signed_in": True}
     assert pages.value(page_, "morvek_signin_share", {"ticket": TICKET_SHARE}) is True
     assert stored_record(keyring)["user_id"] == "u-share"
@@ -410,7 +419,7 @@ def test_mint_share_and_forget_answer_with_result_words(server, pages, start, ke
 
     # The page's own forget is a sign-out this shell's watcher then reacts to.
     assert pages.value(page_, "morvek_signin_forget") is True
-    assert stored_record(keyring) is None
+    assert no_record(keyring), "forget left the record"
     (logout,) = server.requests(path="/api/auth/logout")
     sent = logout.json() == {"everywhere": True, "refreshToken": REFRESH_SHARE}
     assert sent, "the logout did not carry the record's refresh token"
@@ -420,13 +429,16 @@ def test_mint_share_and_forget_answer_with_result_words(server, pages, start, ke
     assert marker(signin_dir) > first
     reacted(shell, pages, page_, 2, loads=2)
 
-    assert signin_lines(shell) == [PREFIX + line for line in (
+    lines = signin_lines(shell)
+    assert lines[:15] == [PREFIX + line for line in (
         "start: own sign-in (no-record)",
         "mint: bad-token", "mint: refused", "mint: unavailable", "mint: bad-reply",
         "mint: no-vault", "adopt: bad-ticket", "adopt: refused", "adopt: unavailable",
         "adopt: bad-reply", "mint: shared record written", "adopt: shared record written",
-        "mint: busy", "adopt: busy", "forget: busy", "forget: record removed")] + [
-        REACTION, PREFIX + "forget: no record", REACTION]
+        "mint: busy", "adopt: busy", "forget: busy")]
+    # The marker is raised before the job logs its outcome, so a watcher check may come between.
+    assert lines[15:17] in either_order(PREFIX + "forget: record removed", REACTION)
+    assert lines[17:] in either_order(PREFIX + "forget: no record", REACTION)
 
 
 def test_a_failing_store_is_no_vault_and_signed_out(server, pages, start):
@@ -483,7 +495,7 @@ def test_other_windows_and_hosts_get_no_but_may_sign_out(server, pages, start, k
         assert pages.error(who, "morvek_signin_forget_here") == "no"
     assert server.requests(path="/api/sso/ticket") == []
     assert pages.value("play", "morvek_signin_forget") is True
-    assert stored_record(keyring) is None
+    assert no_record(keyring), "forget left the record"
     assert pages.value("battle", "morvek_signin_forget") is False
     assert PREFIX + "forget: record removed" in signin_lines(shell)
     assert PREFIX + "forget: no record" in signin_lines(shell)
@@ -494,6 +506,17 @@ def test_other_windows_and_hosts_get_no_but_may_sign_out(server, pages, start, k
 
 def reactions(shell) -> int:
     return sum(line == REACTION for line in shell.lines())
+
+
+def either_order(first: str, second: str) -> list[list[str]]:
+    return [[first, second], [second, first]]
+
+
+def latest_load(pages, whos) -> tuple[str, dict]:
+    """Which of these pages loaded last, with its load report."""
+    everything = pages.server.reports()
+    return max(((who, load) for who in whos for load in pages.loads(who)),
+               key=lambda item: everything.index(item[1]))
 
 
 def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyring, tmp_path):
@@ -512,17 +535,34 @@ def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyrin
         reloaded = reacted(shell, pages, who, 1, loads=1)
         assert (reloaded["href"], reloaded["cookie"]) == (panel_address(who), "")
 
-    # Forget-here in a: a ends on the Panel URL by itself, b reacts once more.
+    # Forget-here in a: a ends on the Panel URL by itself and its watcher does not react to its
+    # own sign-out, while b reacts once more. The one exception: a check of a's that falls between
+    # the forget job's marker write and forget-here's store of that value reacts as well, so its
+    # line comes before forget-here's own; a then ends on the Panel URL or its Start URL,
+    # whichever loads last, with its cookies cleared either way.
+    own = [PREFIX + "forget: no record", PREFIX + "forget: this app clears its cookies now"]
+    a_loads = len(pages.loads("panel")) + len(pages.loads("a"))
     pages.send("a", "invoke", cmd="morvek_signin_forget_here", args={})
-    assert pages.wait_load("panel")["href"] == PANEL_URL
+    a.wait_output(own[1])
+    deadline = time.monotonic() + 30
+    while len(pages.loads("panel")) + len(pages.loads("a")) == a_loads:
+        assert time.monotonic() < deadline, "a loaded no page after forget-here"
+        time.sleep(0.05)
     assert reacted(b, pages, "b", 2, loads=2)["href"] == panel_address("b")
     time.sleep(2 * 1.5)  # two watcher ticks of a
-    assert reactions(a) == 1
-    assert PREFIX + "forget: this app clears its cookies now" in signin_lines(a)
+    after_first = signin_lines(a)[signin_lines(a).index(REACTION) + 1:]
+    assert after_first in (own, [REACTION, *own], [own[0], REACTION, own[1]])
+    a_reactions = reactions(a)
+    shown, landed = latest_load(pages, ("panel", "a"))
+    assert landed["cookie"] == ""
+    if a_reactions == 1:
+        assert (shown, landed["href"]) == ("panel", PANEL_URL)
+    else:
+        assert (shown, landed["href"]) in (("panel", PANEL_URL), ("a", panel_address("a")))
 
     # a's main window closes while a further window stays: its watcher ends at its next tick, so
     # a later sign-out is no news to a.
-    assert pages.value("panel", "morvek_open_window", {
+    assert pages.value(shown, "morvek_open_window", {
         "url": panel_address("battle"), "label": "morvek-battle-2", "title": "battle"}) is None
     pages.wait_load("battle")
     (main,) = [w for w in a.windows() if w.title != "battle"]
@@ -536,4 +576,4 @@ def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyrin
     assert again.wait_exit() == 0
     reacted(b, pages, "b", 3, loads=3)
     time.sleep(2 * 1.5)
-    assert a.running and reactions(a) == 1
+    assert a.running and reactions(a) == a_reactions
