@@ -18,18 +18,6 @@ namespace ms = morvek::signin;
 
 using Work = std::expected<void, ms::SigninError>;
 
-ms::SigninContext job_context(const std::filesystem::path& dir) {
-  ms::SigninContext context;
-  context.dir = dir;
-  ms::CredentialIds ids = ms::shared_credential_ids();
-  context.credential_service = std::move(ids.service);
-  context.credential_account = std::move(ids.account);
-  context.lock_wait = ms::kLockWait;
-  context.client = ms::signin_http_client();
-  context.service_origin = std::string(ms::service_origin());
-  return context;
-}
-
 ms::SigninError job_error(ms::NetError error) {
   switch (error) {
     case ms::NetError::Unauthorized:
@@ -96,17 +84,17 @@ JobResult logged(std::string_view name, const Work& work) {
 }  // namespace
 
 JobResult signin_mint_job(const std::filesystem::path& dir, const std::string& access_token) {
-  const ms::SigninContext context = job_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir);
   return logged("mint", mint_work(context, access_token));
 }
 
 JobResult signin_adopt_job(const std::filesystem::path& dir, const std::string& ticket) {
-  const ms::SigninContext context = job_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir);
   return logged("adopt", adopt_work(context, ticket));
 }
 
 JobResult signin_forget_job(const std::filesystem::path& dir) {
-  const ms::SigninContext context = job_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir);
   const auto outcome = ms::sign_out_everywhere(context);
   if (!outcome) {
     ms::signin_log("forget: " + std::string(outcome.error().word()));

@@ -1,13 +1,19 @@
 #include "shared_signin/signin_context.hpp"
 
+#include <utility>
+
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/signin_dir.hpp"
 
 namespace morvek::signin {
 
 SigninContext make_signin_context() {
+  return make_signin_context(shared_signin_dir());
+}
+
+SigninContext make_signin_context(std::filesystem::path dir) {
   SigninContext context;
-  context.dir = shared_signin_dir();
+  context.dir = std::move(dir);
   CredentialIds ids = shared_credential_ids();
   context.credential_service = std::move(ids.service);
   context.credential_account = std::move(ids.account);

@@ -23,5 +23,7 @@ struct SigninContext {
 
 // Built in the order directory, credential names, client; nothing is cached.
 [[nodiscard]] SigninContext make_signin_context();
+// The same for a sign-in directory worked out before (a job is given its caller's).
+[[nodiscard]] SigninContext make_signin_context(std::filesystem::path dir);
 
 }  // namespace morvek::signin
