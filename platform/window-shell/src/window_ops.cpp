@@ -2,12 +2,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace qf::shell::detail::ops {
 
 namespace {
 int to_pixels(double logical) {
   return static_cast<int>(std::lround(std::max(1.0, logical)));
+}
+
+struct FrameShare {
+  int width = 0;
+  int height = 0;
+};
+
+// What the window manager's frame adds to the inner size. Its _NET_FRAME_EXTENTS stay the same
+// through a resize; the frame's and the client's sizes are not updated at one instant, so their
+// difference is the fallback only.
+FrameShare frame_share(WindowState& w) {
+  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window));
+  if (gdk == nullptr) return {};
+  GdkAtom type = nullptr;
+  gint format = 0;
+  gint length = 0;
+  guchar* data = nullptr;
+  if (gdk_property_get(gdk, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"),
+                       gdk_atom_intern_static_string("CARDINAL"), 0, 4 * 4, FALSE, &type, &format,
+                       &length, &data)) {
+    std::unique_ptr<guchar, decltype(&g_free)> owned(data, &g_free);
+    // Format 32 comes as C longs: left, right, top, bottom in device pixels.
+    if (format == 32 && length >= static_cast<gint>(4 * sizeof(long))) {
+      const auto* sides = reinterpret_cast<const long*>(data);
+      const long scale = std::max(1, scale_factor(w));
+      return {static_cast<int>((sides[0] + sides[1]) / scale),
+              static_cast<int>((sides[2] + sides[3]) / scale)};
+    }
+  }
+  Rect frame = outer_frame(w);
+  int client_width = 0;
+  int client_height = 0;
+  gdk_window_get_geometry(gdk, nullptr, nullptr, &client_width, &client_height);
+  return {std::max(0, frame.width - client_width), std::max(0, frame.height - client_height)};
 }
 }  // namespace
 
@@ -60,20 +95,9 @@ void center(WindowState& w) {
   gdk_monitor_get_workarea(monitor, &area);
   // A size asked for but not yet applied by the window manager counts already.
   LogicalSize inner = w.requested_size.value_or(inner_size(w));
-  // The frame's share, from the display server's frame and client sizes alike: the toolkit's own
-  // size may still be the one from before a resize that the server has already applied.
-  int extra_width = 0;
-  int extra_height = 0;
-  if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w.window)); gdk != nullptr) {
-    Rect frame = outer_frame(w);
-    int client_width = 0;
-    int client_height = 0;
-    gdk_window_get_geometry(gdk, nullptr, nullptr, &client_width, &client_height);
-    extra_width = std::max(0, frame.width - client_width);
-    extra_height = std::max(0, frame.height - client_height);
-  }
-  int width = to_pixels(inner.width) + extra_width;
-  int height = to_pixels(inner.height) + extra_height;
+  const FrameShare frame = frame_share(w);
+  int width = to_pixels(inner.width) + frame.width;
+  int height = to_pixels(inner.height) + frame.height;
   gtk_window_move(w.window, area.x + std::max(0, (area.width - width) / 2),
                   area.y + std::max(0, (area.height - height) / 2));
 }
