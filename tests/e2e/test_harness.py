@@ -88,7 +88,8 @@ def test_bare_web_view_loads_a_page_over_tls_and_the_page_reports(server, shell_
                                             "api": {"ok": False, "missing": True}}
     shell.wait_output("committed", stream="stdout")
     (window,) = shell.wait_windows(1)
-    assert (window.width, window.height, window.title) == (1024, 720, "bare web view")
+    assert window.title == "bare web view"
+    assert "MAXIMIZED_VERT" in window.states()  # opens like the shell's main window
     assert window.frame_extents()[2] > 0  # openbox decorates it
     shot = screenshot(os.path.join(shell_factory.base_dir, "screen.png"))
     with open(shot, "rb") as f:
