@@ -2,6 +2,7 @@
 
 #include "asset_scheme.hpp"
 #include "builtins/builtins.hpp"
+#include "document_origin.hpp"
 #include "gobject_ptr.hpp"
 #include "invoke_key.hpp"
 #include "js_value_json.hpp"
@@ -120,6 +121,16 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
         webkit_script_message_reply_unref(held);
       }
     };
+
+    // A document that has made way for one of another origin may still have a call on its way;
+    // the committed URL says nothing about such a caller.
+    if (!same_origin(string_property(message, "doc"), window->committed_url)) {
+      g_printerr(
+          "[window-shell] refused a page call from a document no longer shown (window `%s`)\n",
+          window->label.c_str());
+      Responder(responder).reject("command " + responder->command + " not allowed");
+      return TRUE;
+    }
 
     Invocation call{.command = responder->command,
                     .args = Json::object(),

@@ -1,5 +1,7 @@
 // The window shell's global page API: window.__MORVEK_SHELL__ with invoke, listen and emit.
-// Injected at document start into top frames only; the invoke key stays inside this closure.
+// Injected at document start into top frames only; the invoke key stays inside this closure, and
+// so does the address of the document it was injected into, which every call carries: the shell
+// judges a call by the committed address only when the two share an origin.
 (function () {
   'use strict';
   if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '__MORVEK_SHELL__')) {
@@ -9,6 +11,7 @@
   const channel = messageHandlers && messageHandlers['@HANDLER@'];
   if (!channel) return;
   const key = '@INVOKE_KEY@';
+  const documentUrl = String(location.href);
   const postMessage = channel.postMessage;
   const call = Function.prototype.call.bind(postMessage);
   const define = Object.defineProperty;
@@ -26,16 +29,17 @@
   // Raw bytes travel as a list of byte values; the shell marks such a call as a raw body.
   function message(command, args) {
     if (args instanceof ArrayBuffer_) {
-      return { key: key, cmd: String(command), raw: from(new Uint8Array_(args)) };
+      return { key: key, doc: documentUrl, cmd: String(command), raw: from(new Uint8Array_(args)) };
     }
     if (isView(args)) {
       return {
         key: key,
+        doc: documentUrl,
         cmd: String(command),
         raw: from(new Uint8Array_(args.buffer, args.byteOffset, args.byteLength)),
       };
     }
-    return { key: key, cmd: String(command), args: args };
+    return { key: key, doc: documentUrl, cmd: String(command), args: args };
   }
 
   function invoke(command, args) {

@@ -9,6 +9,7 @@
 #include "shell_asset_frame_html.hpp"
 #include "shell_asset_history_html.hpp"
 #include "shell_asset_invoke_html.hpp"
+#include "shell_asset_leave_html.hpp"
 #include "shell_asset_scheme_html.hpp"
 #include "shell_asset_storage_html.hpp"
 
@@ -27,6 +28,7 @@ std::vector<Asset> test_assets() {
       {"/events.html", bytes(shell_asset_events_html, shell_asset_events_html_size), html},
       {"/history.html", bytes(shell_asset_history_html, shell_asset_history_html_size), html},
       {"/storage.html", bytes(shell_asset_storage_html, shell_asset_storage_html_size), html},
+      {"/leave.html", bytes(shell_asset_leave_html, shell_asset_leave_html_size), html},
       {"/scheme.html", bytes(shell_asset_scheme_html, shell_asset_scheme_html_size), html},
       {"/data.txt", bytes(shell_asset_data_txt, shell_asset_data_txt_size),
        "text/plain; charset=utf-8"},
