@@ -81,11 +81,13 @@ void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
   if (args.is_discarded()) args = Json();
 }
 
-void send_reply(AppState& app, WebKitScriptMessageReply* reply, const Answer& answer) {
+// The answer is built in the context WebKit gave the received message, so the UI process needs
+// no JavaScript engine of its own.
+void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const Answer& answer) {
   Json body = answer.ok ? Json{{"ok", true}, {"value", answer.value}}
                         : Json{{"ok", false}, {"error", answer.error}};
   std::string text = body.dump(-1, ' ', true, Json::error_handler_t::replace);
-  GObjectPtr<JSCValue> value(jsc_value_new_from_json(app.json_context, text.c_str()));
+  GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
   if (value) webkit_script_message_reply_return_value(reply, value.get());
   webkit_script_message_reply_unref(reply);
 }
@@ -113,13 +115,16 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     responder->command = string_property(message, "cmd");
     responder->main = app->main;
     std::weak_ptr<AppState> weak_app = app;
+    // Both handles are released where the answer is given, on the main thread.
     WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    responder->deliver = [weak_app, held](Answer answer) {
-      if (auto owner = weak_app.lock()) {
-        send_reply(*owner, held, answer);
+    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    responder->deliver = [weak_app, held, context](Answer answer) {
+      if (weak_app.lock()) {
+        send_reply(context, held, answer);
       } else {
         webkit_script_message_reply_unref(held);
       }
+      g_object_unref(context);
     };
 
     // A document that has made way for one of another origin may still have a call on its way;

@@ -70,9 +70,6 @@ struct Shell::Impl {
     state.icon = make_icon(state.config.default_icon_rgba);
     state.web_context =
         detail::make_web_context(state.config.package.identifier, state.config.assets);
-    // Only after WebKit is set up: a JavaScriptCore context made first (WebKitGTK 2.50) leaves
-    // the web views' process connections off the main loop, and no page ever loads.
-    state.json_context = jsc_context_new();
     state.loop = g_main_loop_new(nullptr, FALSE);
   }
 
@@ -84,7 +81,6 @@ struct Shell::Impl {
     }
     app->runtime->shutdown();
     if (app->web_context != nullptr) g_object_unref(std::exchange(app->web_context, nullptr));
-    if (app->json_context != nullptr) g_object_unref(std::exchange(app->json_context, nullptr));
     if (app->icon != nullptr) g_object_unref(std::exchange(app->icon, nullptr));
     if (app->loop != nullptr) g_main_loop_unref(std::exchange(app->loop, nullptr));
   }

@@ -73,7 +73,6 @@ struct AppState {
   std::string event_function;  // the page API's hidden event entry, per launch
   std::string page_api_script;
   WebKitWebContext* web_context = nullptr;
-  JSCContext* json_context = nullptr;  // builds reply values
   GdkPixbuf* icon = nullptr;
 
   GMainLoop* loop = nullptr;
