@@ -8,10 +8,4 @@
 # (QF_BUILD_BENCH=ON) or, failing that, the end-to-end suite's e2e_bare_webview.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-build_dir=${QF_BUILD_DIR:-$repo/build/dev}
-if [ "${1:-}" = "--build-dir" ]; then
-  build_dir=$2
-  shift 2
-fi
-exec "$repo/tests/e2e/run.sh" --build-dir "$build_dir" --exec /usr/bin/python3 "$here/startup.py" "$@"
+exec "$here/../in-namespace.sh" "$here/startup.py" "$@"

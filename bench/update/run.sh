@@ -9,10 +9,4 @@
 # (QF_BUILD_BENCH=ON).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-build_dir=${QF_BUILD_DIR:-$repo/build/dev}
-if [ "${1:-}" = "--build-dir" ]; then
-  build_dir=$2
-  shift 2
-fi
-exec "$repo/tests/e2e/run.sh" --build-dir "$build_dir" --exec /usr/bin/python3 "$here/throughput.py" "$@"
+exec "$here/../in-namespace.sh" "$here/throughput.py" "$@"
