@@ -62,16 +62,4 @@ AppContext build_app_context(std::vector<shell::Asset> assets) {
   return context;
 }
 
-shell::ShellConfig shell_config(const AppContext& context) {
-  shell::ShellConfig config;
-  config.package =
-      shell::PackageInfo{context.package.name, context.version, context.package.authors,
-                         context.package.description, context.identifier};
-  config.assets = context.assets;
-  config.default_icon_rgba = context.default_window_icon;
-  config.permissions = context.capabilities;
-  config.global_page_api = context.global_page_api;
-  return config;
-}
-
 }  // namespace qf::context

@@ -8,11 +8,8 @@ namespace qf::context {
 
 namespace {
 
-bool on_asset_origin(const url::Url& url) {
-  return url.scheme() == shell::kAssetScheme && url.hostname() == shell::kAssetHost;
-}
-
-// The calling page. Its URL is parsed at most once, and only when a grant's labels match.
+// The calling page. Whether it is local is the window shell's one rule; a remote page's URL is
+// parsed at most once, and only when a grant's labels match.
 class Caller {
  public:
   Caller(std::string_view window_label, std::string_view webview_label,
@@ -23,31 +20,22 @@ class Caller {
   [[nodiscard]] std::string_view webview_label() const { return webview_label_; }
 
   // Local: served from the window shell's own embedded-asset origin.
-  [[nodiscard]] bool local() {
-    resolve();
-    return local_;
-  }
+  [[nodiscard]] bool local() const { return origin_.local; }
   // The remote page's URL; null for a local page or a URL that does not parse.
   [[nodiscard]] const url::Url* remote_url() {
-    resolve();
-    return !local_ && url_ ? &*url_ : nullptr;
+    if (origin_.local) return nullptr;
+    if (!resolved_) {
+      resolved_ = true;
+      if (auto parsed = url::parse(origin_.url)) url_ = std::move(*parsed);
+    }
+    return url_ ? &*url_ : nullptr;
   }
 
  private:
-  void resolve() {
-    if (resolved_) return;
-    resolved_ = true;
-    local_ = origin_.local;
-    if (local_) return;
-    if (auto parsed = url::parse(origin_.url)) url_ = std::move(*parsed);
-    local_ = url_ && on_asset_origin(*url_);
-  }
-
   std::string_view window_label_;
   std::string_view webview_label_;
   const shell::CallOrigin& origin_;
   bool resolved_ = false;
-  bool local_ = false;
   std::optional<url::Url> url_;
 };
 

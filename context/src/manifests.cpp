@@ -37,7 +37,7 @@ PermissionManifest module_manifest(const shell::BuiltinModule& module) {
 // No permissions of its own: "core:default" stands for every module's default set.
 PermissionManifest core_manifest() {
   PermissionManifest manifest{std::string(kCoreManifest), {}, std::vector<std::string>{}};
-  for (const auto& module : shell::kBuiltinModules) {
+  for (const auto& module : shell::builtin_modules()) {
     manifest.default_set->push_back(module_manifest_name(module.name) + ":" +
                                     std::string(kDefaultSet));
   }
@@ -48,10 +48,10 @@ PermissionManifest core_manifest() {
 
 std::vector<PermissionManifest> permission_manifests() {
   std::vector<PermissionManifest> manifests;
-  manifests.reserve(2 + shell::kBuiltinModules.size());
+  manifests.reserve(2 + shell::builtin_modules().size());
   manifests.push_back(own_manifest());
   manifests.push_back(core_manifest());
-  for (const auto& module : shell::kBuiltinModules) manifests.push_back(module_manifest(module));
+  for (const auto& module : shell::builtin_modules()) manifests.push_back(module_manifest(module));
   return manifests;
 }
 

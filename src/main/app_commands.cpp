@@ -7,57 +7,40 @@
 
 namespace qf::app {
 
-void morvek_gate_open(shell::Invocation call) {
-  if (!context::is_own_panel_page(call)) {
-    call.responder.reject("gate: not the application's own page");
-    return;
+shell::Outcome morvek_gate_open(const shell::CommandInput& call, AppServices&) {
+  if (!context::is_own_panel_page(call.caller)) {
+    return std::unexpected(std::string("gate: not the application's own page"));
   }
-  if (auto shown = call.window.show(); !shown) {
-    call.responder.reject(shown.error());
-    return;
-  }
-  call.responder.resolve(nullptr);
+  return shell::on_window(call.window, [](shell::WindowControl& window) -> shell::Answer {
+    window.show();
+    return nullptr;
+  });
 }
 
-void morvek_app_ready(shell::Invocation call) {
-  if (!context::is_own_panel_page(call)) {
-    call.responder.reject("ready: not the application's own page");
-    return;
+shell::Outcome morvek_app_ready(const shell::CommandInput& call, AppServices&) {
+  if (!context::is_own_panel_page(call.caller)) {
+    return std::unexpected(std::string("ready: not the application's own page"));
   }
-  call.responder.resolve(nullptr);
+  return nullptr;
 }
 
-void morvek_open_app_window(shell::Invocation call) {
+shell::Outcome morvek_open_app_window(const shell::CommandInput& call, AppServices&) {
   auto address = shell::args::required_string(call, "url");
-  if (!address) {
-    call.responder.reject(address.error());
-    return;
-  }
+  if (!address) return std::unexpected(address.error());
   const auto panel = context::parsed_panel_url();
-  if (!panel) {
-    call.responder.reject("morvek_open_app_window: no panel address");
-    return;
-  }
+  if (!panel) return std::unexpected(std::string("morvek_open_app_window: no panel address"));
   const auto parsed = url::parse(*address);
-  if (!parsed) {
-    call.responder.reject("bad address");
-    return;
-  }
+  if (!parsed) return std::unexpected(std::string("bad address"));
   if (!context::is_https_on_panel_host(*parsed, *panel)) {
-    call.responder.reject("foreign host refused");
-    return;
+    return std::unexpected(std::string("foreign host refused"));
   }
   const auto program = os::current_exe();
-  if (!program) {
-    call.responder.reject(program.error());
-    return;
-  }
+  if (!program) return std::unexpected(program.error());
   // The new instance gets the normalised address as its only argument and our own stdio.
   if (auto started = os::spawn_detached({*program, parsed->href()}, os::StdioSetup{}); !started) {
-    call.responder.reject(started.error());
-    return;
+    return std::unexpected(started.error());
   }
-  call.responder.resolve(nullptr);
+  return nullptr;
 }
 
 }  // namespace qf::app

@@ -13,6 +13,7 @@
 #include "main/dispatcher.hpp"
 #include "main/product_title.hpp"
 #include "main/setup.hpp"
+#include "main/shell_config.hpp"
 #include "main/start_url.hpp"
 #include "os/os.hpp"
 #include "signin/switches.hpp"
@@ -72,8 +73,9 @@ int run(std::vector<std::string> args) {
   const qf::context::AppContext context = build_context_on_large_stack();
   inputs.installer_key = {context.publisher, context.identifier, context.product_name};
 
-  qf::shell::Shell shell(qf::context::shell_config(context));
-  shell.set_command_handler(&qf::app::dispatch_invoke);
+  qf::shell::Shell shell(qf::app::shell_config(context));
+  qf::app::AppServices services{shell.app(), {}};
+  shell.set_command_handler(qf::app::command_handler(services));
   shell.set_setup([inputs = std::move(inputs)](qf::shell::App& app) {
     return qf::app::run_setup(app, inputs);
   });

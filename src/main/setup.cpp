@@ -8,7 +8,6 @@
 #include "main/gate.hpp"
 #include "main/init_script.hpp"
 #include "main/product_title.hpp"
-#include "main/update_slot.hpp"
 #include "shared_signin/switch_words.hpp"
 #include "signin/startup.hpp"
 #include "signin/watcher.hpp"
@@ -64,8 +63,6 @@ shell::WindowDescription main_window_description(
 }  // namespace
 
 shell::Result<void> run_setup(shell::App& app, const SetupInputs& inputs) {
-  app.manage<UpdateSlot>();
-
   const std::string address = signin::startup_address(inputs.start_url);
   auto window_address = main_window_address(address);
   const std::string boot_language = read_installer_language(inputs.installer_key);

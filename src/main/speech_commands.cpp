@@ -5,37 +5,27 @@
 
 namespace qf::app {
 
-void tts_available(shell::Invocation call) {
-  call.responder.resolve(speech_tool_available_cached());
+shell::Outcome tts_available(const shell::CommandInput&, AppServices&) {
+  return speech_tool_available_cached();
 }
 
-void tts_stop(shell::Invocation call) {
+shell::Outcome tts_stop(const shell::CommandInput&, AppServices&) {
   stop_speech();
-  call.responder.resolve(nullptr);
+  return nullptr;
 }
 
-void tts_speak(shell::Invocation call) {
+shell::Outcome tts_speak(const shell::CommandInput& call, AppServices&) {
   auto text = shell::args::required_string(call, "text");
-  if (!text) {
-    call.responder.reject(text.error());
-    return;
-  }
+  if (!text) return std::unexpected(text.error());
   auto lang = shell::args::optional_string(call, "lang");
-  if (!lang) {
-    call.responder.reject(lang.error());
-    return;
-  }
+  if (!lang) return std::unexpected(lang.error());
   auto rate = shell::args::optional_number(call, "rate");
-  if (!rate) {
-    call.responder.reject(rate.error());
-    return;
-  }
+  if (!rate) return std::unexpected(rate.error());
   const float rate_value = rate->has_value() ? static_cast<float>(**rate) : 1.0f;
   if (auto spoken = speak(*text, *lang, rate_value); !spoken) {
-    call.responder.reject(spoken.error());
-    return;
+    return std::unexpected(spoken.error());
   }
-  call.responder.resolve(nullptr);
+  return nullptr;
 }
 
 }  // namespace qf::app

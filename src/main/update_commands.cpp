@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "context/panel_address.hpp"
 #include "main/commands.hpp"
 #include "main/update_decoder.hpp"
 #include "main/update_files.hpp"
@@ -31,11 +32,8 @@ constexpr const char* kIncomplete = "incomplete download";
   std::abort();
 }
 
-UpdateSlot& slot_of(shell::Invocation& call) {
-  auto* slot = call.app.state<UpdateSlot>();
-  if (slot == nullptr) broken_invariant("update download state is not registered");
-  return *slot;
-}
+// The installer runs unchecked, so only the application's own page may hand it over.
+constexpr const char* kNotOwnPage = "update: not the application's own page";
 
 std::vector<std::string> installer_command(InstallerKind kind, const std::string& path) {
   switch (kind) {
@@ -81,75 +79,76 @@ void start_exit_thread(const shell::App& app) {
 
 }  // namespace
 
-void morvek_update_begin(shell::Invocation call) {
+shell::Outcome morvek_update_begin(const shell::CommandInput& call, AppServices& services) {
   auto filename = shell::args::required_string(call, "filename");
-  if (!filename) return call.responder.reject(filename.error());
+  if (!filename) return std::unexpected(filename.error());
   auto total = shell::args::optional_unsigned(call, "total");
-  if (!total) return call.responder.reject(total.error());
+  if (!total) return std::unexpected(total.error());
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(kNotOwnPage));
 
   auto name = filter_installer_name(*filename);
-  if (!name) return call.responder.reject(name.error());
+  if (!name) return std::unexpected(name.error());
   auto dir = prepare_download_dir(os::temp_dir());
-  if (!dir) return call.responder.reject(dir.error());
+  if (!dir) return std::unexpected(dir.error());
   const std::string path = (std::filesystem::path(*dir) / *name).string();
-  if (auto created = create_empty_file(path); !created) {
-    return call.responder.reject(created.error());
-  }
+  if (auto created = create_empty_file(path); !created) return std::unexpected(created.error());
 
-  auto& slot = slot_of(call);
+  UpdateSlot& slot = services.update;
   {
     std::lock_guard lock(slot.mutex);
     slot.fields = {path, total->value_or(0), 0};
   }
-  call.responder.resolve(path);
+  return path;
 }
 
-void morvek_update_chunk(shell::Invocation call) {
+shell::Outcome morvek_update_chunk(const shell::CommandInput& call, AppServices& services) {
   auto data = shell::args::required_string(call, "data");
-  if (!data) return call.responder.reject(data.error());
+  if (!data) return std::unexpected(data.error());
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(kNotOwnPage));
   auto chunk = decode_chunk(*data);
-  if (!chunk) return call.responder.reject(std::string(chunk.error()));
+  if (!chunk) return std::unexpected(std::string(chunk.error()));
 
-  auto& slot = slot_of(call);
+  UpdateSlot& slot = services.update;
   std::uint64_t received = 0;
   std::uint64_t total = 0;
   {
     std::lock_guard lock(slot.mutex);
-    if (!slot.fields.path) return call.responder.reject(kNoDownload);
+    if (!slot.fields.path) return std::unexpected(std::string(kNoDownload));
     if (auto appended = append_to_file(*slot.fields.path, chunk->view()); !appended) {
-      return call.responder.reject(appended.error());
+      return std::unexpected(appended.error());
     }
     slot.fields.received += chunk->size;
     received = slot.fields.received;
     total = slot.fields.total;
   }
   // Nobody can act on a lost progress event: the next chunk sends a newer one.
-  (void)call.app.emit_ordered(kUpdateProgressEvent, progress_payload(received, total));
-  call.responder.resolve(nullptr);
+  (void)services.app.emit_ordered(kUpdateProgressEvent, progress_payload(received, total));
+  return nullptr;
 }
 
-void morvek_update_install(shell::Invocation call) {
-  auto& slot = slot_of(call);
+shell::Outcome morvek_update_install(const shell::CommandInput& call, AppServices& services) {
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(kNotOwnPage));
+  UpdateSlot& slot = services.update;
   UpdateSlot::Fields fields;
   {
     std::lock_guard lock(slot.mutex);
     fields = slot.fields;
   }
-  if (!fields.path) return call.responder.reject(kNoDownload);
+  if (!fields.path) return std::unexpected(std::string(kNoDownload));
   const std::string& path = *fields.path;
 
   auto length = file_length(path);
   if (!length || *length == 0 || *length != fields.received) {
-    return call.responder.reject(kIncomplete);
+    return std::unexpected(std::string(kIncomplete));
   }
   if (fields.total != 0 && fields.total != fields.received) {
-    return call.responder.reject("size mismatch");
+    return std::unexpected(std::string("size mismatch"));
   }
   if (auto started = start_installer(path); !started) {
-    return call.responder.reject("Failed to start installer: " + started.error());
+    return std::unexpected("Failed to start installer: " + started.error());
   }
-  start_exit_thread(call.app);
-  call.responder.resolve(path);
+  start_exit_thread(services.app);
+  return path;
 }
 
 }  // namespace qf::app

@@ -1,5 +1,6 @@
 // The window commands: control of the calling window, and further panel windows. Both run as
-// tasks on a worker thread; every window operation is a request to the event loop, sent in order.
+// tasks on a worker thread; each ends with one step on the main thread that does the command's
+// window operations in order and gives its answer.
 #include "main/window_commands.hpp"
 
 #include <algorithm>
@@ -23,22 +24,41 @@ bool is_label_character(char c) {
          c == '-';
 }
 
-void answer(shell::Responder& responder, const shell::Result<void>& result) {
-  if (result) {
-    responder.resolve(nullptr);
-  } else {
-    responder.reject(result.error());
+// Every op is one step on the calling window; the step's result is the answer.
+shell::WindowPort::Step window_ctl_step(const std::string& op, shell::LogicalSize size) {
+  using Control = shell::WindowControl;
+  const auto done = [](const shell::Result<void>& result) -> shell::Answer {
+    if (!result) return std::unexpected(result.error());
+    return nullptr;
+  };
+  const auto act = [](void (*op_of)(Control&)) -> shell::WindowPort::Step {
+    return [op_of](Control& w) -> shell::Answer {
+      op_of(w);
+      return nullptr;
+    };
+  };
+  if (op == "size") {
+    return [size, done](Control& w) {
+      // Only the size counts; leaving full screen or the maximised state has nothing to report.
+      w.set_fullscreen(false);
+      w.unmaximize();
+      auto sized = w.set_size(size);
+      if (sized) w.center();
+      return done(sized);
+    };
   }
-}
-
-shell::Result<void> resize_and_centre(shell::Window& window, shell::LogicalSize size) {
-  // Only the size counts: leaving full screen or maximised state may fail on a normal window.
-  (void)window.set_fullscreen(false);
-  (void)window.unmaximize();
-  auto sized = window.set_size(size);
-  if (!sized) return sized;
-  (void)window.center();
-  return {};
+  if (op == "close") return act([](Control& w) { w.close(); });
+  if (op == "front") {
+    return act([](Control& w) {
+      w.show();
+      w.focus();
+    });
+  }
+  if (op == "framed") return act([](Control& w) { w.set_decorations(true); });
+  if (op == "frameless") return act([](Control& w) { w.set_decorations(false); });
+  if (op == "maximize") return act([](Control& w) { w.maximize(); });
+  if (op == "fullscreen") return act([](Control& w) { w.set_fullscreen(true); });
+  return nullptr;
 }
 
 }  // namespace
@@ -61,62 +81,42 @@ std::string filter_window_label(const std::optional<std::string>& label) {
   return kept;
 }
 
-void morvek_window_ctl(shell::Invocation call) {
+shell::Outcome morvek_window_ctl(const shell::CommandInput& call, AppServices&) {
   auto op = shell::args::required_string(call, "op");
-  if (!op) return call.responder.reject(op.error());
+  if (!op) return std::unexpected(op.error());
   auto width = shell::args::optional_number(call, "width");
-  if (!width) return call.responder.reject(width.error());
+  if (!width) return std::unexpected(width.error());
   auto height = shell::args::optional_number(call, "height");
-  if (!height) return call.responder.reject(height.error());
+  if (!height) return std::unexpected(height.error());
 
-  shell::Window& window = call.window;
-  if (*op == "size") {
-    return answer(call.responder,
-                  resize_and_centre(window, clamp_window_size(kWindowCtlSize, *width, *height)));
-  }
-  if (*op == "close") return answer(call.responder, window.close());
-  if (*op == "front") {
-    (void)window.show();
-    return answer(call.responder, window.set_focus());
-  }
-  if (*op == "framed") return answer(call.responder, window.set_decorations(true));
-  if (*op == "frameless") return answer(call.responder, window.set_decorations(false));
-  if (*op == "maximize") return answer(call.responder, window.maximize());
-  if (*op == "fullscreen") return answer(call.responder, window.set_fullscreen(true));
-  call.responder.reject("morvek_window_ctl: unknown op");
+  auto step = window_ctl_step(*op, clamp_window_size(kWindowCtlSize, *width, *height));
+  if (!step) return std::unexpected(std::string("morvek_window_ctl: unknown op"));
+  return shell::on_window(call.window, std::move(step));
 }
 
-void morvek_open_window(shell::Invocation call) {
+shell::Outcome morvek_open_window(const shell::CommandInput& call, AppServices& services) {
   auto address = shell::args::required_string(call, "url");
-  if (!address) return call.responder.reject(address.error());
+  if (!address) return std::unexpected(address.error());
   auto width = shell::args::optional_number(call, "width");
-  if (!width) return call.responder.reject(width.error());
+  if (!width) return std::unexpected(width.error());
   auto height = shell::args::optional_number(call, "height");
-  if (!height) return call.responder.reject(height.error());
+  if (!height) return std::unexpected(height.error());
   auto label = shell::args::optional_string(call, "label");
-  if (!label) return call.responder.reject(label.error());
+  if (!label) return std::unexpected(label.error());
   auto title = shell::args::optional_string(call, "title");
-  if (!title) return call.responder.reject(title.error());
+  if (!title) return std::unexpected(title.error());
 
   const auto panel = context::parsed_panel_url();
-  if (!panel) return call.responder.reject("morvek_open_window: no panel address");
+  if (!panel) return std::unexpected(std::string("morvek_open_window: no panel address"));
   const auto parsed = url::parse(*address);
-  if (!parsed) return call.responder.reject("morvek_open_window: bad address");
+  if (!parsed) return std::unexpected(std::string("morvek_open_window: bad address"));
   if (!context::is_https_on_panel_host(*parsed, *panel)) {
-    return call.responder.reject("morvek_open_window: foreign host refused");
-  }
-
-  const std::string window_label = filter_window_label(*label);
-  if (auto existing = call.app.window(window_label)) {
-    // An open window keeps its page, size and title: it is only brought forward.
-    (void)existing->show();
-    (void)existing->set_focus();
-    return call.responder.resolve(nullptr);
+    return std::unexpected(std::string("morvek_open_window: foreign host refused"));
   }
 
   const shell::LogicalSize size = clamp_window_size(kOpenWindowSize, *width, *height);
   shell::WindowDescription description;
-  description.label = window_label;
+  description.label = filter_window_label(*label);
   description.address = shell::ExternalUrl{parsed->href()};
   description.title = title->has_value() ? std::move(**title) : std::string(kDefaultWindowTitle);
   description.width = size.width;
@@ -125,10 +125,24 @@ void morvek_open_window(shell::Invocation call) {
   // Further windows announce the panel address, whatever address they open, and no boot language.
   description.init_scripts = {further_window_init_script(panel->href())};
 
-  auto built = call.app.create_window(description);
-  if (!built) return call.responder.reject(built.error());
-  (void)built->set_focus();
-  call.responder.resolve(nullptr);
+  // The lookup and the build are one step: no other window can take the label in between.
+  shell::App app = services.app;
+  return shell::Later{[app, description = std::move(description)](shell::AnswerSink done) mutable {
+    app.post(
+        [app, description]() mutable -> shell::Answer {
+          if (auto existing = app.window(description.label)) {
+            // An open window keeps its page, size and title: it is only brought forward.
+            (void)existing->show();
+            (void)existing->set_focus();
+            return nullptr;
+          }
+          auto built = app.create_window(description);
+          if (!built) return std::unexpected(built.error());
+          (void)built->set_focus();
+          return nullptr;
+        },
+        std::move(done));
+  }};
 }
 
 }  // namespace qf::app

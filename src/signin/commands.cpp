@@ -6,12 +6,12 @@
 
 #include "context/panel_address.hpp"
 #include "context/settings.hpp"
+#include "jobs.hpp"
+#include "secret_text.hpp"
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/signin_context.hpp"
 #include "shared_signin/signin_dir.hpp"
 #include "shared_signin/switch_words.hpp"
-#include "signin/jobs.hpp"
-#include "signin/secret_text.hpp"
 #include "signin/watcher.hpp"
 #include "window_shell/args.hpp"
 
@@ -20,77 +20,46 @@ namespace {
 
 namespace ms = morvek::signin;
 
-using JobDone = std::function<void(JobResult)>;
+// The page's answer: the job's boolean, or its result word.
+shell::Answer answer_of(const JobResult& result) {
+  if (!result) return std::unexpected(std::string(result.error().word()));
+  return *result;
+}
 
-// Runs the job on the blocking pool and hands its result to `done` on a worker thread; no worker
-// waits meanwhile. A job that ends without a result is "worker".
-void run_job(shell::Runtime& runtime, std::function<JobResult()> job, JobDone done) {
-  runtime.spawn_blocking_then<JobResult>(
-      std::move(job), [done = std::move(done)](std::optional<JobResult> result) {
-        if (!result) {
-          done(std::unexpected(ms::SigninError::other(ms::words::kWorker)));
-          return;
-        }
-        done(std::move(*result));
-      });
+// Runs a job to its end on this thread; a job that ends without a result is "worker".
+JobResult run_job(const std::function<JobResult()>& job) {
+  try {
+    return job();
+  } catch (...) {
+    return std::unexpected(ms::SigninError::other(ms::words::kWorker));
+  }
 }
 
 // Both forget commands: with shared sign-in off it completes at once with false.
-void spawn_forget_job(shell::Runtime& runtime, JobDone done) {
-  if (!ms::shared_signin_enabled()) {
-    done(false);
-    return;
-  }
-  std::filesystem::path dir = ms::shared_signin_dir();
-  run_job(
-      runtime, [dir = std::move(dir)] { return signin_forget_job(dir); }, std::move(done));
-}
-
-// Answers the page with the job's boolean or its result word.
-JobDone answer_with(shell::Responder responder) {
-  return [responder](JobResult result) mutable {
-    if (!result) {
-      responder.reject(std::string(result.error().word()));
-      return;
-    }
-    responder.resolve(*result);
-  };
+JobResult forget_everywhere() {
+  if (!ms::shared_signin_enabled()) return false;
+  const std::filesystem::path dir = ms::shared_signin_dir();
+  return run_job([&dir] { return signin_forget_job(dir); });
 }
 
 using SigninJob = JobResult (*)(const std::filesystem::path&, const std::string&);
 
 // mint and share: the same steps with another argument and job.
-void run_record_command(shell::Invocation call, std::string_view key, SigninJob job) {
+shell::Answer run_record_command(const shell::CommandInput& call, std::string_view key,
+                                 SigninJob job) {
   auto value = shell::args::required_string(call, key);
-  if (!value) {
-    call.responder.reject(value.error());
-    return;
-  }
-  if (!context::is_own_panel_page(call)) {
-    call.responder.reject(std::string(ms::words::kNo));
-    return;
-  }
-  if (!ms::shared_signin_enabled()) {
-    call.responder.resolve(false);
-    return;
-  }
-  std::filesystem::path dir = ms::shared_signin_dir();
-  run_job(
-      call.app.runtime(),
-      [dir = std::move(dir), text = std::move(*value), job]() mutable {
-        const WipeOnExit wipe(text);
-        return job(dir, text);
-      },
-      answer_with(call.responder));
+  if (!value) return std::unexpected(value.error());
+  const WipeOnExit wipe(*value);
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(ms::words::kNo));
+  if (!ms::shared_signin_enabled()) return false;
+  const std::filesystem::path dir = ms::shared_signin_dir();
+  return answer_of(run_job([&] { return job(dir, *value); }));
 }
 
 }  // namespace
 
-void morvek_signin_state(shell::Invocation call) {
-  if (!context::is_own_panel_page(call)) {
-    call.responder.reject(std::string(ms::words::kNo));
-    return;
-  }
+shell::Outcome morvek_signin_state(const shell::CommandInput& call) {
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(ms::words::kNo));
   bool signed_in = false;
   if (ms::shared_signin_enabled()) {
     const ms::SigninContext context = ms::make_signin_context();
@@ -101,40 +70,35 @@ void morvek_signin_state(shell::Invocation call) {
       credstore::wipe_secret((*record)->refresh_token);
     }
   }
-  call.responder.resolve(shell::Json{{"signed_in", signed_in}});
+  return shell::Json{{"signed_in", signed_in}};
 }
 
-void morvek_signin_mint(shell::Invocation call) {
-  run_record_command(std::move(call), "access", &signin_mint_job);
+shell::Outcome morvek_signin_mint(const shell::CommandInput& call) {
+  return run_record_command(call, "access", &signin_mint_job);
 }
 
-void morvek_signin_share(shell::Invocation call) {
-  run_record_command(std::move(call), "ticket", &signin_adopt_job);
+shell::Outcome morvek_signin_share(const shell::CommandInput& call) {
+  return run_record_command(call, "ticket", &signin_adopt_job);
 }
 
 // Any page that may call it can sign the user out: no own-page check, no window read.
-void morvek_signin_forget(shell::Invocation call) {
-  spawn_forget_job(call.app.runtime(), answer_with(call.responder));
+shell::Outcome morvek_signin_forget(const shell::CommandInput&) {
+  return answer_of(forget_everywhere());
 }
 
-void morvek_signin_forget_here(shell::Invocation call) {
-  if (!context::is_own_panel_page(call)) {
-    call.responder.reject(std::string(ms::words::kNo));
-    return;
-  }
-  shell::Window window = call.window;
-  shell::Responder responder = call.responder;
-  spawn_forget_job(call.app.runtime(), [window, responder](JobResult result) mutable {
-    if (!result) {
-      responder.reject(std::string(result.error().word()));
-      return;
-    }
-    // This shell's own sign-out is no sign-out elsewhere for its watcher.
-    last_seen_signed_out_at().store(ms::read_signed_out_at(ms::shared_signin_dir()));
-    ms::signin_log("forget: this app clears its cookies now");
-    (void)window.clear_browsing_data();  // waits until cleared; a failure is ignored
+shell::Outcome morvek_signin_forget_here(const shell::CommandInput& call) {
+  if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(ms::words::kNo));
+  const JobResult result = forget_everywhere();
+  if (!result) return answer_of(result);
+  // This shell's own sign-out is no sign-out elsewhere for its watcher.
+  last_seen_signed_out_at().store(ms::read_signed_out_at(ms::shared_signin_dir()));
+  ms::signin_log("forget: this app clears its cookies now");
+  // Clearing, then the panel page, then the answer: one step, whatever either of the first two
+  // gives.
+  const bool removed = *result;
+  return shell::after_clearing_data(call.window, [removed](shell::WindowControl& window) {
     (void)window.navigate(std::string(context::kPanelUrl));
-    responder.resolve(*result);
+    return shell::Answer(removed);
   });
 }
 

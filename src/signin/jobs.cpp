@@ -1,15 +1,15 @@
-#include "signin/jobs.hpp"
+#include "jobs.hpp"
 
 #include <optional>
 #include <string_view>
 
+#include "secret_text.hpp"
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/net.hpp"
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/sign_out.hpp"
 #include "shared_signin/signin_context.hpp"
 #include "shared_signin/unicode_text.hpp"
-#include "signin/secret_text.hpp"
 
 namespace qf::signin {
 namespace {

@@ -4,6 +4,7 @@
 #include <expected>
 #include <string_view>
 
+#include "secret_text.hpp"
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/handoff_url.hpp"
 #include "shared_signin/net.hpp"
@@ -11,7 +12,6 @@
 #include "shared_signin/signin_context.hpp"
 #include "shared_signin/signin_dir.hpp"
 #include "shared_signin/switch_words.hpp"
-#include "signin/secret_text.hpp"
 #include "signin/watcher.hpp"
 
 namespace qf::signin {

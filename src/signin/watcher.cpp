@@ -25,7 +25,8 @@ struct SignoutWatch {
 };
 
 // Reacts once to a sign-out marker newer than the last one seen; answers whether the main
-// window's web view can still be reached.
+// window's web view can still be reached. Waits for nothing: the clearing and the reload are one
+// step of the main window, on the main thread.
 bool check_signed_out_elsewhere(shell::Window& main_window, const std::string& start_url) {
   const std::int64_t marker = ms::read_signed_out_at(ms::shared_signin_dir());
   std::int64_t seen = last_seen_signed_out_at().load();
@@ -33,11 +34,16 @@ bool check_signed_out_elsewhere(shell::Window& main_window, const std::string& s
   if (marker > seen && last_seen_signed_out_at().compare_exchange_strong(seen, marker)) {
     ms::signin_log(
         "signed out elsewhere: clearing this app's cookies and showing the sign-in wall");
-    (void)main_window.clear_browsing_data();  // a failure is ignored; the reload still happens
+    // A failure to clear is ignored; the reload still happens.
     const auto parsed = url::parse(start_url);
-    if (parsed) return main_window.navigate(parsed->href()).has_value();
+    main_window.post_after_clearing_data(
+        [address = parsed ? parsed->href() : std::string()](shell::WindowControl& window) {
+          if (!address.empty()) (void)window.navigate(address);
+          return shell::Answer(nullptr);
+        },
+        nullptr);
   }
-  return main_window.current_url().has_value();
+  return main_window.alive();
 }
 
 // Ends once the main window is gone (a check answers false); nothing else stops it.

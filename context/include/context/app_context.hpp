@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "context/capabilities.hpp"
-#include "window_shell/app.hpp"
 #include "window_shell/types.hpp"
 
 namespace qf::context {
@@ -52,7 +51,5 @@ struct AppContext {
 [[nodiscard]] std::span<const unsigned char> default_window_icon();
 // Fills the record; a compiled-in value that does not parse ends the process.
 [[nodiscard]] AppContext build_app_context(std::vector<shell::Asset> assets);
-// The window shell's configuration taken from the context.
-[[nodiscard]] shell::ShellConfig shell_config(const AppContext& context);
 
 }  // namespace qf::context

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "url/url.hpp"
-#include "window_shell/app.hpp"
+#include "window_shell/command.hpp"
 
 namespace qf::context {
 
@@ -21,12 +21,10 @@ namespace qf::context {
 [[nodiscard]] bool is_own_panel_address(std::string_view webview_label,
                                         std::string_view current_url);
 
-// The own-page check for a page call, on the calling web view's URL at this moment. Never fails;
-// callable from the main thread or from a task.
-[[nodiscard]] inline bool is_own_panel_page(const shell::Invocation& call) {
-  shell::Window window = call.window;
-  const auto current_url = window.current_url();
-  return current_url && is_own_panel_address(call.webview_label, *current_url);
+// The own-page check for a page call: on the document that made the call, as its arrival found
+// it, never on what the window shows when the check runs. Never fails; any thread.
+[[nodiscard]] inline bool is_own_panel_page(const shell::Caller& caller) {
+  return is_own_panel_address(caller.webview_label, caller.document_url);
 }
 
 }  // namespace qf::context

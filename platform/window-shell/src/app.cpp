@@ -1,5 +1,8 @@
 #include "window_shell/app.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "state.hpp"
 #include "window_build.hpp"
 
@@ -11,7 +14,11 @@ void quit_loop(AppState& app, int code) {
     app.exit_requested = true;
     app.exit_code = code;
   }
-  if (app.loop != nullptr) g_main_loop_quit(app.loop);
+  if (app.loop) g_main_loop_quit(app.loop.get());
+}
+
+void AppState::log(const std::string& message) const {
+  g_printerr("%s%s\n", config.names.log_prefix.c_str(), message.c_str());
 }
 }  // namespace detail
 
@@ -26,16 +33,23 @@ Result<Window> App::create_window(const WindowDescription& description) {
 
 std::optional<Window> App::window(const std::string& label) const {
   auto found = state_->find_window(label);
-  if (!found || found->gone) return std::nullopt;
+  if (!found || found->gone.load()) return std::nullopt;
   return Window(found);
 }
 
 std::vector<Window> App::windows() const {
   std::vector<Window> out;
   for (auto& state : state_->all_windows()) {
-    if (!state->gone) out.emplace_back(state);
+    if (!state->gone.load()) out.emplace_back(state);
   }
   return out;
+}
+
+void App::post(std::function<Answer()> step, AnswerSink done) {
+  (void)detail::run_on_main(*state_->main, [step = std::move(step), done = std::move(done)]() {
+    Answer answer = step();
+    if (done) done(std::move(answer));
+  });
 }
 
 Result<void> App::emit(const std::string& event, const Json& payload) {
@@ -67,7 +81,13 @@ bool App::exit(int code) {
 }
 
 Runtime& App::runtime() {
-  return *state_->runtime;
+  Runtime* runtime = state_->runtime.load();
+  if (runtime == nullptr) {
+    // A broken invariant: tasks exist only while the shell does.
+    std::fputs("the desktop shell's runtime is gone\n", stderr);
+    std::abort();
+  }
+  return *runtime;
 }
 
 const PackageInfo& App::package() const {
@@ -76,12 +96,6 @@ const PackageInfo& App::package() const {
 
 bool App::on_main_thread() {
   return detail::MainQueue::on_main_thread();
-}
-
-std::shared_ptr<void>& App::state_slot(std::type_index type) {
-  // Slots are never removed, so the reference stays valid after the lock.
-  std::lock_guard lock(state_->slots_mutex);
-  return state_->slots[type];
 }
 
 }  // namespace qf::shell

@@ -4,12 +4,12 @@ namespace qf::shell::args {
 
 namespace {
 
-std::string prefix(const Invocation& call) {
+std::string prefix(const CommandInput& call) {
   return "command " + call.command + ": ";
 }
 
 // The value under key, or null when absent; an error when the arguments are no JSON object.
-Result<const Json*> lookup(const Invocation& call, std::string_view key) {
+Result<const Json*> lookup(const CommandInput& call, std::string_view key) {
   if (call.raw_body || !call.args.is_object()) {
     return std::unexpected(prefix(call) + "arguments must be a JSON object");
   }
@@ -18,13 +18,13 @@ Result<const Json*> lookup(const Invocation& call, std::string_view key) {
   return &*it;
 }
 
-std::string wrong_kind(const Invocation& call, std::string_view key, std::string_view kind) {
+std::string wrong_kind(const CommandInput& call, std::string_view key, std::string_view kind) {
   return prefix(call) + "argument `" + std::string(key) + "` must be " + std::string(kind);
 }
 
 }  // namespace
 
-Result<std::string> required_string(const Invocation& call, std::string_view key) {
+Result<std::string> required_string(const CommandInput& call, std::string_view key) {
   auto value = optional_string(call, key);
   if (!value) return std::unexpected(value.error());
   if (!value->has_value()) {
@@ -33,7 +33,7 @@ Result<std::string> required_string(const Invocation& call, std::string_view key
   return std::move(**value);
 }
 
-Result<std::optional<std::string>> optional_string(const Invocation& call, std::string_view key) {
+Result<std::optional<std::string>> optional_string(const CommandInput& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return std::unexpected(found.error());
   if (*found == nullptr) return std::optional<std::string>();
@@ -41,7 +41,7 @@ Result<std::optional<std::string>> optional_string(const Invocation& call, std::
   return std::optional<std::string>((*found)->get<std::string>());
 }
 
-Result<std::optional<double>> optional_number(const Invocation& call, std::string_view key) {
+Result<std::optional<double>> optional_number(const CommandInput& call, std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return std::unexpected(found.error());
   if (*found == nullptr) return std::optional<double>();
@@ -49,7 +49,7 @@ Result<std::optional<double>> optional_number(const Invocation& call, std::strin
   return std::optional<double>((*found)->get<double>());
 }
 
-Result<std::optional<std::uint64_t>> optional_unsigned(const Invocation& call,
+Result<std::optional<std::uint64_t>> optional_unsigned(const CommandInput& call,
                                                        std::string_view key) {
   auto found = lookup(call, key);
   if (!found) return std::unexpected(found.error());

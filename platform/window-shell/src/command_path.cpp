@@ -1,12 +1,10 @@
 #include "command_path.hpp"
 
-#include "asset_scheme.hpp"
 #include "builtins/builtins.hpp"
-#include "document_origin.hpp"
-#include "gobject_ptr.hpp"
 #include "invoke_key.hpp"
 #include "js_value_json.hpp"
-#include "page_api.hpp"
+#include "origin.hpp"
+#include "owned.hpp"
 
 namespace qf::shell::detail {
 
@@ -84,30 +82,33 @@ void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
 // The answer is built in the context WebKit gave the received message, so the UI process needs
 // no JavaScript engine of its own.
 void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const Answer& answer) {
-  Json body = answer.ok ? Json{{"ok", true}, {"value", answer.value}}
-                        : Json{{"ok", false}, {"error", answer.error}};
+  Json body = answer ? Json{{"ok", true}, {"value", *answer}}
+                     : Json{{"ok", false}, {"error", answer.error()}};
   std::string text = body.dump(-1, ' ', true, Json::error_handler_t::replace);
   GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
   if (value) webkit_script_message_reply_return_value(reply, value.get());
-  webkit_script_message_reply_unref(reply);
+}
+
+// Whether the document that sent the call is the one the window shows: a document that has made
+// way for one of another origin may still have a call on its way, and the committed URL says
+// nothing about such a caller.
+bool from_shown_document(const WindowState& window, const std::string& document_url) {
+  if (!window.committed) return false;
+  const auto sender = url::parse(document_url);
+  return sender && same_origin(*sender, *window.committed);
 }
 
 gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                       gpointer data) {
+  auto window = static_cast<std::weak_ptr<WindowState>*>(data)->lock();
+  if (!window || window->gone.load()) return TRUE;
+  auto app = window->app.lock();
+  if (!app) return TRUE;
   try {
-    auto window = static_cast<std::weak_ptr<WindowState>*>(data)->lock();
-    if (!window || window->gone) return TRUE;
-    auto app = window->app.lock();
-    if (!app) return TRUE;
-
     if (!has_key(message, app->invoke_key)) {
-      g_printerr("[window-shell] dropped a page call without the invoke key (window `%s`)\n",
-                 window->label.c_str());
-      window->held_replies.push_back(webkit_script_message_reply_ref(reply));
-      if (window->held_replies.size() > kMaxHeldReplies) {
-        webkit_script_message_reply_unref(window->held_replies.front());
-        window->held_replies.pop_front();
-      }
+      app->log("dropped a page call without the invoke key (window `" + window->label + "`)");
+      window->held_replies.push_back(ref_reply(reply));
+      if (window->held_replies.size() > kMaxHeldReplies) window->held_replies.pop_front();
       return TRUE;
     }
 
@@ -116,56 +117,52 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     responder->main = app->main;
     std::weak_ptr<AppState> weak_app = app;
     // Both handles are released where the answer is given, on the main thread.
-    WebKitScriptMessageReply* held = webkit_script_message_reply_ref(reply);
-    auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
+    auto held = std::make_shared<ReplyPtr>(ref_reply(reply));
+    auto context =
+        std::make_shared<GObjectPtr<JSCContext>>(ref_object(jsc_value_get_context(message)));
     responder->deliver = [weak_app, held, context](Answer answer) {
-      if (weak_app.lock()) {
-        send_reply(context, held, answer);
-      } else {
-        webkit_script_message_reply_unref(held);
-      }
-      g_object_unref(context);
+      if (weak_app.lock()) send_reply(context->get(), held->get(), answer);
+      held->reset();
+      context->reset();
     };
 
-    // A document that has made way for one of another origin may still have a call on its way;
-    // the committed URL says nothing about such a caller.
-    if (!same_origin(string_property(message, "doc"), window->committed_url)) {
-      g_printerr(
-          "[window-shell] refused a page call from a document no longer shown (window `%s`)\n",
-          window->label.c_str());
+    if (!from_shown_document(*window, string_property(message, "doc"))) {
+      app->log("refused a page call from a document no longer shown (window `" + window->label +
+               "`)");
       Responder(responder).reject("command " + responder->command + " not allowed");
       return TRUE;
     }
 
-    Invocation call{.command = responder->command,
-                    .args = Json::object(),
-                    .raw_body = false,
-                    .window = Window(window),
-                    .webview_label = window->label,
-                    .url = window->committed_url,
-                    .app = App(app),
-                    .responder = Responder(responder)};
+    Invocation call{
+        CommandInput{.command = responder->command,
+                     .args = Json::object(),
+                     .raw_body = false,
+                     .caller = Caller{window->label, window->label, window->committed_url()},
+                     .window = std::make_shared<Window>(window)},
+        App(app), Responder(responder)};
     read_arguments(message, call.args, call.raw_body);
-    route_call(*app, call);
+    route_call(*app, window, call);
   } catch (const std::exception& e) {
-    g_printerr("[window-shell] a page call failed: %s\n", e.what());
+    app->log(std::string("a page call failed: ") + e.what());
   }
   return TRUE;
 }
 
 }  // namespace
 
-void route_call(AppState& app, Invocation& call) {
-  const CallOrigin origin{is_asset_origin(call.url), call.url};
+void route_call(AppState& app, const std::shared_ptr<WindowState>& window, Invocation& call) {
+  const CallOrigin origin{
+      window->committed && is_local_origin(*window->committed, app.config.names.asset_scheme),
+      call.caller.document_url};
   const auto& permissions = app.config.permissions;
-  if (!permissions ||
-      !permissions->allowed(call.command, call.window.label(), call.webview_label, origin)) {
+  if (!permissions || !permissions->allowed(call.command, call.caller.window_label,
+                                            call.caller.webview_label, origin)) {
     call.responder.reject("command " + call.command + " not allowed");
     return;
   }
   try {
     if (builtins::is_builtin(call.command)) {
-      builtins::run(app, call);
+      call.responder.answer(builtins::run(app, window, call));
       return;
     }
     if (!app.handler || !app.handler(call)) {
@@ -176,10 +173,10 @@ void route_call(AppState& app, Invocation& call) {
   }
 }
 
-void connect_command_path(const std::shared_ptr<WindowState>& window) {
+void connect_command_path(const std::shared_ptr<WindowState>& window, const std::string& handler) {
   webkit_user_content_manager_register_script_message_handler_with_reply(window->content,
-                                                                         kMessageHandler, nullptr);
-  std::string signal = std::string("script-message-with-reply-received::") + kMessageHandler;
+                                                                         handler.c_str(), nullptr);
+  std::string signal = "script-message-with-reply-received::" + handler;
   g_signal_connect_data(
       window->content, signal.c_str(), G_CALLBACK(on_page_call),
       new std::weak_ptr<WindowState>(window),
@@ -188,7 +185,6 @@ void connect_command_path(const std::shared_ptr<WindowState>& window) {
 }
 
 void release_held_replies(WindowState& window) {
-  for (auto* reply : window.held_replies) webkit_script_message_reply_unref(reply);
   window.held_replies.clear();
 }
 

@@ -8,13 +8,14 @@
 
 namespace qf::shell::detail {
 
-// Registers the page-call channel on the window's user content manager (main thread).
-void connect_command_path(const std::shared_ptr<WindowState>& window);
+// Registers the page-call channel, the script message handler of that name, on the window's user
+// content manager (main thread).
+void connect_command_path(const std::shared_ptr<WindowState>& window, const std::string& handler);
 
 // Releases the replies of dropped calls held for the window (main thread).
 void release_held_replies(WindowState& window);
 
-// Checks and routes one call that carries the invoke key (main thread).
-void route_call(AppState& app, Invocation& call);
+// Checks and routes one call of the window that carries the invoke key (main thread).
+void route_call(AppState& app, const std::shared_ptr<WindowState>& window, Invocation& call);
 
 }  // namespace qf::shell::detail

@@ -46,7 +46,7 @@ std::string script_text(const AnyJson& value) {
 
 void deliver_event_text(AppState& app, WindowState& window, const std::string& event,
                         const std::string& payload_text) {
-  if (window.gone || window.view == nullptr) return;
+  if (window.gone.load() || window.view == nullptr) return;
   if (!app.listeners.listens(window.label, event)) return;
   std::string script = "window[" + script_text(Json(app.event_function)) + "](" +
                        script_text(Json(event)) + "," + payload_text + ");";

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gobject_ptr.hpp"
+#include "owned.hpp"
 
 namespace qf::shell::detail {
 
@@ -14,16 +14,6 @@ constexpr int kMaxDepth = 64;
 // Integers up to this size print exactly as JavaScript numbers; larger ones print rounded, and
 // their JSON text decides what they read back as.
 constexpr double kMaxExactInteger = 9007199254740992.0;  // 2^53
-
-struct BytesDeleter {
-  void operator()(GBytes* b) const { g_bytes_unref(b); }
-};
-using BytesPtr = std::unique_ptr<GBytes, BytesDeleter>;
-
-struct StrvDeleter {
-  void operator()(char** v) const { g_strfreev(v); }
-};
-using StrvPtr = std::unique_ptr<char*, StrvDeleter>;
 
 std::optional<Json> number_of(JSCValue* value) {
   const double number = jsc_value_to_double(value);
@@ -99,7 +89,7 @@ class Walk {
 
   bool read_object(JSCValue* value, Json& out, int depth) {
     out = Json::object();
-    StrvPtr names(jsc_value_object_enumerate_properties(value));
+    GStrvPtr names(jsc_value_object_enumerate_properties(value));
     if (!names) return true;
     for (char** name = names.get(); *name != nullptr; ++name) {
       GObjectPtr<JSCValue> item(jsc_value_object_get_property(value, *name));
@@ -127,7 +117,7 @@ class Walk {
   // text, which refuses it.
   std::optional<std::string> string_of(JSCValue* value) {
     if (!well_formed(value)) return std::nullopt;
-    BytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
     if (!bytes) return std::nullopt;
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));

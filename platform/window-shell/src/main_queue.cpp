@@ -3,6 +3,8 @@
 #include <thread>
 #include <vector>
 
+#include "owned.hpp"
+
 namespace qf::shell::detail {
 
 namespace {
@@ -36,12 +38,11 @@ bool MainQueue::post(std::function<void()> run, std::function<void()> cancel) {
   }
   // Always a queued source: g_main_context_invoke would run the work on this thread whenever the
   // main context happens to be free.
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, &MainQueue::dispatch, new PostedMessage{weak_from_this(), id},
+  GSourcePtr source(g_idle_source_new());
+  g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+  g_source_set_callback(source.get(), &MainQueue::dispatch, new PostedMessage{weak_from_this(), id},
                         [](gpointer data) { delete static_cast<PostedMessage*>(data); });
-  g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
+  g_source_attach(source.get(), g_main_context_default());
   return true;
 }
 
@@ -63,22 +64,23 @@ void MainQueue::run_message(std::uint64_t id) {
   try {
     run();
   } catch (const std::exception& e) {
-    g_printerr("[window-shell] main-thread work failed: %s\n", e.what());
+    g_printerr("%smain-thread work failed: %s\n", log_prefix_.c_str(), e.what());
   } catch (...) {
-    g_printerr("[window-shell] main-thread work failed\n");
+    g_printerr("%smain-thread work failed\n", log_prefix_.c_str());
   }
 }
 
-std::uint64_t MainQueue::add_abort(std::function<void()> abort) {
+void MainQueue::park(std::function<void()> keep) {
   std::lock_guard lock(mutex_);
-  std::uint64_t id = next_id_++;
-  aborts_.emplace(id, std::move(abort));
-  return id;
+  parked_.push_back(std::move(keep));
 }
 
-void MainQueue::remove_abort(std::uint64_t id) {
-  std::lock_guard lock(mutex_);
-  aborts_.erase(id);
+void MainQueue::release_parked() {
+  std::vector<std::function<void()>> parked;
+  {
+    std::lock_guard lock(mutex_);
+    parked.swap(parked_);
+  }
 }
 
 void MainQueue::close() {
@@ -90,8 +92,6 @@ void MainQueue::close() {
       if (message.cancel) cancels.push_back(std::move(message.cancel));
     }
     waiting_.clear();
-    for (auto& [id, abort] : aborts_) cancels.push_back(std::move(abort));
-    aborts_.clear();
   }
   for (auto& cancel : cancels) cancel();
 }

@@ -1,12 +1,10 @@
 #pragma once
-// Messages to the main thread's event loop. Other threads post work and wait for its result;
-// on the main thread work runs at once. Once the loop has ended, posting fails instead of waiting
-// for ever.
+// Messages to the main thread's event loop. Other threads post work; on the main thread work
+// runs at once. Once the loop has ended, posting fails instead of waiting for ever.
 
 #include <glib.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -14,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "window_shell/types.hpp"
 
@@ -26,14 +25,17 @@ class MainQueue : public std::enable_shared_from_this<MainQueue> {
   // Queues run on the main loop. cancel runs instead (on the closing thread) when the loop ends
   // before run could. False when the loop is not running.
   bool post(std::function<void()> run, std::function<void()> cancel = {});
+  // Before the loop opens: the prefix of the queue's diagnostic lines.
+  void set_log_prefix(std::string prefix) { log_prefix_ = std::move(prefix); }
   void open();
   // Ends posting; every message still waiting is cancelled.
   void close();
   [[nodiscard]] bool is_open() const { return open_.load(); }
 
-  // Work started on the main loop that finishes later: abort runs when the loop ends first.
-  std::uint64_t add_abort(std::function<void()> abort);
-  void remove_abort(std::uint64_t id);
+  // Keeps what may only be released on the main thread (its captures) until release_parked().
+  void park(std::function<void()> keep);
+  // Main thread: lets go of everything parked.
+  void release_parked();
 
   static void mark_main_thread();
   static bool on_main_thread();
@@ -46,14 +48,16 @@ class MainQueue : public std::enable_shared_from_this<MainQueue> {
   static gboolean dispatch(gpointer data);
   void run_message(std::uint64_t id);
 
+  std::string log_prefix_;
   std::atomic<bool> open_{false};
   std::mutex mutex_;
   std::uint64_t next_id_ = 1;
   std::map<std::uint64_t, Message> waiting_;
-  std::map<std::uint64_t, std::function<void()>> aborts_;
+  std::vector<std::function<void()>> parked_;
 };
 
-// Runs work on the main thread and waits for its result (at once when already there).
+// Runs work on the main thread and waits for its result: at once on the main thread, which never
+// waits.
 template <class T>
 Result<T> call_on_main(MainQueue& queue, std::function<Result<T>()> work) {
   if (MainQueue::on_main_thread()) return work();
@@ -66,32 +70,14 @@ Result<T> call_on_main(MainQueue& queue, std::function<Result<T>()> work) {
   return future.get();
 }
 
-// Like call_on_main, for work that finishes later on the main thread: start receives a
-// completion function to call exactly once. On the main thread a nested loop waits for it.
-template <class T>
-Result<T> call_on_main_async(MainQueue& queue,
-                             std::function<void(std::function<void(Result<T>)>)> start) {
-  auto promise = std::make_shared<std::promise<Result<T>>>();
-  auto future = promise->get_future();
-  auto done = std::make_shared<std::atomic<bool>>(false);
-  auto complete = [promise, done](Result<T> result) {
-    if (!done->exchange(true)) promise->set_value(std::move(result));
-  };
+// Runs work on the main thread: at once there, else queued and not waited for. False when the
+// loop no longer runs (work is dropped).
+inline bool run_on_main(MainQueue& queue, std::function<void()> work) {
   if (MainQueue::on_main_thread()) {
-    start(complete);
-    GMainContext* context = g_main_context_default();
-    while (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      g_main_context_iteration(context, TRUE);
-    }
-    return future.get();
+    work();
+    return true;
   }
-  auto fail = [complete]() { complete(std::unexpected(std::string(kLoopGone))); };
-  std::uint64_t abort_id = queue.add_abort(fail);
-  bool posted = queue.post([start = std::move(start), complete]() { start(complete); }, fail);
-  if (!posted) fail();
-  Result<T> result = future.get();
-  queue.remove_abort(abort_id);
-  return result;
+  return queue.post(std::move(work));
 }
 
 }  // namespace qf::shell::detail

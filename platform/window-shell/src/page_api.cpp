@@ -15,9 +15,11 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 }
 }  // namespace
 
-std::string page_api_script(const std::string& invoke_key, const std::string& event_function) {
+std::string page_api_script(const ShellNames& names, const std::string& invoke_key,
+                            const std::string& event_function) {
   std::string script(reinterpret_cast<const char*>(qf_page_api_js), qf_page_api_js_size);
-  replace_all(script, "@HANDLER@", kMessageHandler);
+  replace_all(script, "@HANDLER@", names.message_handler);
+  replace_all(script, "@PAGE_GLOBAL@", names.page_global);
   replace_all(script, "@INVOKE_KEY@", invoke_key);
   replace_all(script, "@EVENT_FUNCTION@", event_function);
   return script;

@@ -1,13 +1,13 @@
 #pragma once
-// The global page API script with this launch's invoke key and names filled in.
+// The global page API script with this launch's invoke key and the family's names filled in.
 
 #include <string>
 
+#include "window_shell/app.hpp"
+
 namespace qf::shell::detail {
 
-// The name of the script message handler that carries page calls.
-inline constexpr const char* kMessageHandler = "morvekShellInvoke";
-
-std::string page_api_script(const std::string& invoke_key, const std::string& event_function);
+std::string page_api_script(const ShellNames& names, const std::string& invoke_key,
+                            const std::string& event_function);
 
 }  // namespace qf::shell::detail

@@ -1,10 +1,10 @@
-// The window shell's global page API: window.__MORVEK_SHELL__ with invoke, listen and emit.
+// The window shell's global page API: window.@PAGE_GLOBAL@ with invoke, listen and emit.
 // Injected at document start into top frames only; the invoke key stays inside this closure, and
 // so does the address of the document it was injected into, which every call carries: the shell
 // judges a call by the committed address only when the two share an origin.
 (function () {
   'use strict';
-  if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '__MORVEK_SHELL__')) {
+  if (window !== window.top || Object.prototype.hasOwnProperty.call(window, '@PAGE_GLOBAL@')) {
     return;
   }
   const messageHandlers = window.webkit && window.webkit.messageHandlers;
@@ -100,7 +100,7 @@
   }
 
   define(window, '@EVENT_FUNCTION@', { value: deliver, enumerable: false, configurable: false, writable: false });
-  define(window, '__MORVEK_SHELL__', {
+  define(window, '@PAGE_GLOBAL@', {
     value: freeze({ invoke: invoke, listen: listen, emit: emit }),
     enumerable: true,
     configurable: false,

@@ -23,27 +23,31 @@ void ResponderState::answer(Answer reply) {
   bool posted = queue && queue->post([shared_send, shared_reply]() {
     (*shared_send)(std::move(*shared_reply));
   });
-  if (!posted) {
-    // The loop has ended: the page is going away with the process. The channel's WebKit handle
-    // may only be released on the main thread, so it is left as it is.
-    new std::function<void(Answer)>(std::move(*shared_send));
+  if (!posted && queue) {
+    // The loop has ended: the page is going away. The channel's WebKit handles may only be
+    // released on the main thread, which lets them go when the shell ends.
+    queue->park([shared_send]() {});
   }
 }
 
 ResponderState::~ResponderState() {
   if (!answered) {
-    answer(Answer{false, nullptr, "command " + command + " ended without an answer"});
+    answer(std::unexpected("command " + command + " ended without an answer"));
   }
 }
 
 }  // namespace detail
 
 void Responder::resolve(Json value) {
-  if (state_) state_->answer(detail::Answer{true, std::move(value), {}});
+  if (state_) state_->answer(std::move(value));
 }
 
 void Responder::reject(std::string text) {
-  if (state_) state_->answer(detail::Answer{false, nullptr, std::move(text)});
+  if (state_) state_->answer(std::unexpected(std::move(text)));
+}
+
+void Responder::answer(Answer answer) {
+  if (state_) state_->answer(std::move(answer));
 }
 
 }  // namespace qf::shell

@@ -3,6 +3,8 @@
 #include <glib.h>
 
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -15,13 +17,13 @@ namespace {
 constexpr std::size_t kWorkers = 4;
 constexpr std::size_t kMaxBlocking = 64;
 
-void run_guarded(std::function<void()>& task) {
+void run_guarded(const std::string& log_prefix, std::function<void()>& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    g_printerr("[window-shell] a background task failed: %s\n", e.what());
+    g_printerr("%sa background task failed: %s\n", log_prefix.c_str(), e.what());
   } catch (...) {
-    g_printerr("[window-shell] a background task failed\n");
+    g_printerr("%sa background task failed\n", log_prefix.c_str());
   }
 }
 
@@ -29,7 +31,8 @@ void run_guarded(std::function<void()>& task) {
 // pool adds a thread when a task finds none idle, up to its limit.
 class Pool {
  public:
-  Pool(std::size_t limit, bool grows) : limit_(limit), grows_(grows) {
+  Pool(std::size_t limit, bool grows, const std::string& log_prefix)
+      : limit_(limit), grows_(grows), log_prefix_(log_prefix) {
     if (!grows_) {
       std::lock_guard lock(mutex_);
       while (threads_.size() < limit_) start_thread();
@@ -62,12 +65,11 @@ class Pool {
     wake_.notify_all();
     dropped.clear();
     for (auto& thread : threads) {
-      // The last holder of the runtime may be one of its own tasks.
       if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();
-      } else {
-        thread.join();
+        std::fputs("the runtime was stopped from one of its own threads\n", stderr);
+        std::abort();
       }
+      thread.join();
     }
   }
 
@@ -86,7 +88,7 @@ class Pool {
       auto task = std::move(queue_.front());
       queue_.pop_front();
       lock.unlock();
-      run_guarded(task);
+      run_guarded(log_prefix_, task);
       task = nullptr;
       lock.lock();
     }
@@ -94,6 +96,7 @@ class Pool {
 
   const std::size_t limit_;
   const bool grows_;
+  const std::string& log_prefix_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
@@ -105,11 +108,13 @@ class Pool {
 }  // namespace
 
 struct Runtime::Impl {
-  Pool workers{kWorkers, false};
-  Pool blocking{kMaxBlocking, true};
+  explicit Impl(std::string prefix) : log_prefix(std::move(prefix)) {}
+  const std::string log_prefix;
+  Pool workers{kWorkers, false, log_prefix};
+  Pool blocking{kMaxBlocking, true, log_prefix};
 };
 
-Runtime::Runtime() : impl_(std::make_unique<Impl>()) {}
+Runtime::Runtime(std::string log_prefix) : impl_(std::make_unique<Impl>(std::move(log_prefix))) {}
 
 Runtime::~Runtime() {
   shutdown();

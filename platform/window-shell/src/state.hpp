@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -12,28 +13,30 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
 #include "events.hpp"
 #include "main_queue.hpp"
+#include "owned.hpp"
+#include "url/url.hpp"
 #include "window_shell/app.hpp"
 
 namespace qf::shell::detail {
 
-// One window and its one web view. The GTK handles are used on the main thread only and are
-// cleared when the window is destroyed; the label never changes.
+// One window and its one web view. The label never changes and `gone` may be read anywhere;
+// everything else belongs to the main thread. The GTK handles are cleared when the window is
+// destroyed.
 struct WindowState {
   std::string label;
   std::weak_ptr<AppState> app;
+  std::atomic<bool> gone{false};
 
   GtkWindow* window = nullptr;
   WebKitWebView* view = nullptr;
   WebKitUserContentManager* content = nullptr;
-  bool gone = false;
 
   // The last committed main-frame URL, and whether a new document is on its way.
-  std::string committed_url;
+  std::optional<url::Url> committed;
   bool provisional = false;
   // An address change seen while loading: a same-document change, or the provisional address
   // that WebKit announces just before a new load starts.
@@ -49,33 +52,34 @@ struct WindowState {
   bool inspector_shown = false;
 
   std::vector<std::function<void(WindowEvent)>> event_handlers;
-  std::vector<std::function<bool(const LoadFailure&)>> load_failed_handlers;
+  std::vector<std::function<bool(const LoadFailure&, WindowControl&)>> load_failed_handlers;
   // Replies of dropped calls: held unanswered so that the caller's promise stays pending.
-  std::deque<WebKitScriptMessageReply*> held_replies;
+  std::deque<ReplyPtr> held_replies;
+
+  [[nodiscard]] std::string committed_url() const {
+    return committed ? committed->href() : std::string();
+  }
 };
 
 struct AppState {
   ShellConfig config;
   std::shared_ptr<MainQueue> main = std::make_shared<MainQueue>();
-  std::unique_ptr<Runtime> runtime = std::make_unique<Runtime>();
+  // Owned by the shell; set while it exists.
+  std::atomic<Runtime*> runtime{nullptr};
   CommandHandler handler;
 
   std::mutex windows_mutex;
   std::map<std::string, std::shared_ptr<WindowState>> windows;
 
-  std::mutex slots_mutex;
-  std::map<std::type_index, std::shared_ptr<void>> slots;
-
   EventListeners listeners;  // main thread only
 
-  // Made when the shell starts.
+  // Made when the shell starts; the GLib handles are released on the main thread when it ends.
   std::string invoke_key;
   std::string event_function;  // the page API's hidden event entry, per launch
   std::string page_api_script;
-  WebKitWebContext* web_context = nullptr;
-  GdkPixbuf* icon = nullptr;
-
-  GMainLoop* loop = nullptr;
+  GObjectPtr<WebKitWebContext> web_context;
+  GObjectPtr<GdkPixbuf> icon;
+  GMainLoopPtr loop;
   int exit_code = 0;
   bool exit_requested = false;
 
@@ -90,13 +94,8 @@ struct AppState {
     for (auto& [label, state] : windows) out.push_back(state);
     return out;
   }
-};
-
-// How an answer reaches the page; called once, on the main thread.
-struct Answer {
-  bool ok = true;
-  Json value;
-  std::string error;
+  // Writes one diagnostic line with the shell's prefix.
+  void log(const std::string& message) const;
 };
 
 struct ResponderState {
@@ -117,3 +116,8 @@ std::string window_gone_text(const std::string& label);
 void quit_loop(AppState& app, int code);
 
 }  // namespace qf::shell::detail
+
+namespace qf::shell {
+// The state behind a handle, for the shell's own code and tests.
+const std::shared_ptr<detail::WindowState>& state_of(const Window& window);
+}  // namespace qf::shell

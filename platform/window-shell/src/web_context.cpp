@@ -1,12 +1,13 @@
 #include "web_context.hpp"
 
 #include "asset_scheme.hpp"
-#include "gobject_ptr.hpp"
+#include "owned.hpp"
 
 namespace qf::shell::detail {
 
-WebKitWebContext* make_web_context(const std::string& identifier, std::vector<Asset> assets) {
-  const std::string name = identifier.empty() ? std::string("morvek-desktop-shell") : identifier;
+WebKitWebContext* make_web_context(const ShellConfig& config) {
+  const std::string& identifier = config.package.identifier;
+  const std::string name = identifier.empty() ? config.names.asset_scheme : identifier;
   GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
   GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), name.c_str(), nullptr));
   GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
@@ -19,7 +20,7 @@ WebKitWebContext* make_web_context(const std::string& identifier, std::vector<As
       WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
 
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
-  register_asset_scheme(context, std::move(assets));
+  register_asset_scheme(context, config.names.asset_scheme, config.assets);
   return context;
 }
 

@@ -4,15 +4,12 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string>
-#include <vector>
-
-#include "window_shell/types.hpp"
+#include "window_shell/app.hpp"
 
 namespace qf::shell::detail {
 
 // Data under <user data dir>/<identifier>, cache under <user cache dir>/<identifier>; cookies in
 // a SQLite file there, so they survive a restart. The caller owns the returned reference.
-WebKitWebContext* make_web_context(const std::string& identifier, std::vector<Asset> assets);
+WebKitWebContext* make_web_context(const ShellConfig& config);
 
 }  // namespace qf::shell::detail

@@ -1,7 +1,8 @@
 #include "window_shell/window.hpp"
 
+#include "native_window.hpp"
 #include "state.hpp"
-#include "window_ops.hpp"
+#include "website_data.hpp"
 
 namespace qf::shell {
 
@@ -9,28 +10,38 @@ namespace {
 
 using detail::WindowState;
 
-template <class T>
-Result<T> on_window(const std::shared_ptr<WindowState>& state,
-                    std::function<Result<T>(WindowState&)> work) {
-  if (!state) return std::unexpected(std::string("no such window"));
-  auto app = state->app.lock();
-  if (!app) return std::unexpected(detail::window_gone_text(state->label));
-  return detail::call_on_main<T>(*app->main, [state, work = std::move(work)]() -> Result<T> {
-    if (state->gone) return std::unexpected(detail::window_gone_text(state->label));
-    return work(*state);
-  });
+// The window's app while both exist; the step is then run on its main thread.
+std::shared_ptr<detail::AppState> app_of(const std::shared_ptr<WindowState>& state) {
+  return state ? state->app.lock() : nullptr;
 }
 
-Result<void> act(const std::shared_ptr<WindowState>& state, std::function<void(WindowState&)> op) {
-  return on_window<void>(state, [op = std::move(op)](WindowState& w) -> Result<void> {
+std::string gone_text(const std::shared_ptr<WindowState>& state) {
+  return state ? detail::window_gone_text(state->label) : std::string("no such window");
+}
+
+// Runs the step on the main thread with the window, or answers that it is gone.
+Answer run_step(WindowState& w, const WindowPort::Step& step) {
+  if (w.gone.load()) return std::unexpected(detail::window_gone_text(w.label));
+  detail::NativeWindow native(w);
+  return step(native);
+}
+
+template <class T, class Read>
+Result<T> read(Window& window, Read read_value) {
+  T value{};
+  auto done = window.apply([&](WindowControl& w) -> Result<void> {
+    value = read_value(w);
+    return {};
+  });
+  if (!done) return std::unexpected(done.error());
+  return value;
+}
+
+Result<void> act(Window& window, const std::function<void(WindowControl&)>& op) {
+  return window.apply([&](WindowControl& w) -> Result<void> {
     op(w);
     return {};
   });
-}
-
-template <class T>
-Result<T> read(const std::shared_ptr<WindowState>& state, T (*getter)(WindowState&)) {
-  return on_window<T>(state, [getter](WindowState& w) -> Result<T> { return getter(w); });
 }
 
 }  // namespace
@@ -41,118 +52,139 @@ std::string window_gone_text(const std::string& label) {
 }
 }  // namespace detail
 
+const std::shared_ptr<detail::WindowState>& state_of(const Window& window) {
+  return window.state_;
+}
+
 const std::string& Window::label() const {
   static const std::string kNone;
   return state_ ? state_->label : kNone;
 }
 
-Result<void> Window::show() {
-  return act(state_, detail::ops::show);
-}
-Result<void> Window::hide() {
-  return act(state_, detail::ops::hide);
-}
-Result<void> Window::set_focus() {
-  return act(state_, detail::ops::focus);
-}
-Result<void> Window::maximize() {
-  return act(state_, detail::ops::maximize);
-}
-Result<void> Window::unmaximize() {
-  return act(state_, detail::ops::unmaximize);
-}
-Result<void> Window::center() {
-  return act(state_, detail::ops::center);
-}
-Result<void> Window::close() {
-  return act(state_, detail::ops::close);
+bool Window::alive() const {
+  return state_ && !state_->gone.load();
 }
 
-Result<void> Window::set_fullscreen(bool on) {
-  return act(state_, [on](WindowState& w) { detail::ops::set_fullscreen(w, on); });
+void Window::post(Step step, AnswerSink done) {
+  auto app = app_of(state_);
+  if (!app) return;
+  (void)detail::run_on_main(*app->main,
+                            [state = state_, step = std::move(step), done = std::move(done)]() {
+                              Answer answer = run_step(*state, step);
+                              if (done) done(std::move(answer));
+                            });
 }
 
-Result<void> Window::set_decorations(bool on) {
-  return act(state_, [on](WindowState& w) { detail::ops::set_decorations(w, on); });
+void Window::post_after_clearing_data(Step step, AnswerSink done) {
+  auto app = app_of(state_);
+  if (!app) return;
+  (void)detail::run_on_main(
+      *app->main, [state = state_, step = std::move(step), done = std::move(done)]() mutable {
+        if (state->gone.load()) {
+          if (done) done(std::unexpected(detail::window_gone_text(state->label)));
+          return;
+        }
+        // The step runs in the clearing's completion: no caller on the main thread waits for it.
+        detail::clear_website_data(state->view,
+                                   [state, step = std::move(step), done = std::move(done)]() {
+                                     Answer answer = run_step(*state, step);
+                                     if (done) done(std::move(answer));
+                                   });
+      });
 }
 
-Result<void> Window::set_size(LogicalSize size) {
-  if (!(size.width > 0) || !(size.height > 0)) {
-    return std::unexpected(std::string("a window size must be positive"));
-  }
-  return act(state_, [size](WindowState& w) { detail::ops::set_size(w, size); });
-}
-
-Result<void> Window::set_title(const std::string& title) {
-  return act(state_, [title](WindowState& w) { detail::ops::set_title(w, title); });
-}
-
-Result<void> Window::navigate(const std::string& url) {
-  return on_window<void>(state_, [url](WindowState& w) { return detail::ops::navigate(w, url); });
-}
-
-Result<std::string> Window::current_url() {
-  return on_window<std::string>(
-      state_, [](WindowState& w) -> Result<std::string> { return w.committed_url; });
-}
-
-Result<void> Window::clear_browsing_data() {
-  auto state = state_;
-  if (!state) return std::unexpected(std::string("no such window"));
-  auto app = state->app.lock();
-  if (!app) return std::unexpected(detail::window_gone_text(state->label));
-  using Done = std::function<void(Result<void>)>;
-  return detail::call_on_main_async<void>(*app->main, [state](Done done) {
-    if (state->gone) {
-      done(std::unexpected(detail::window_gone_text(state->label)));
-      return;
-    }
-    WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(state->view);
-    webkit_website_data_manager_clear(
-        manager, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Done> finish(static_cast<Done*>(data));
-          // A failure to clear is no failure of the call: the caller goes on either way.
-          webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result,
-                                                   nullptr);
-          (*finish)({});
-        },
-        new Done(std::move(done)));
+Result<void> Window::apply(const std::function<Result<void>(WindowControl&)>& ops) {
+  auto app = app_of(state_);
+  if (!app) return std::unexpected(gone_text(state_));
+  return detail::call_on_main<void>(*app->main, [state = state_, &ops]() -> Result<void> {
+    if (state->gone.load()) return std::unexpected(detail::window_gone_text(state->label));
+    detail::NativeWindow native(*state);
+    return ops(native);
   });
 }
 
-Result<void> Window::load_html(const std::string& html) {
-  return act(state_, [html](WindowState& w) { detail::ops::load_html(w, html); });
+Result<void> Window::show() {
+  return act(*this, [](WindowControl& w) { w.show(); });
 }
-
+Result<void> Window::hide() {
+  return act(*this, [](WindowControl& w) { w.hide(); });
+}
+Result<void> Window::set_focus() {
+  return act(*this, [](WindowControl& w) { w.focus(); });
+}
+Result<void> Window::maximize() {
+  return act(*this, [](WindowControl& w) { w.maximize(); });
+}
+Result<void> Window::unmaximize() {
+  return act(*this, [](WindowControl& w) { w.unmaximize(); });
+}
+Result<void> Window::set_fullscreen(bool on) {
+  return act(*this, [on](WindowControl& w) { w.set_fullscreen(on); });
+}
+Result<void> Window::set_decorations(bool on) {
+  return act(*this, [on](WindowControl& w) { w.set_decorations(on); });
+}
+Result<void> Window::set_size(LogicalSize size) {
+  return apply([size](WindowControl& w) { return w.set_size(size); });
+}
+Result<void> Window::center() {
+  return act(*this, [](WindowControl& w) { w.center(); });
+}
+Result<void> Window::close() {
+  return act(*this, [](WindowControl& w) { w.close(); });
+}
+Result<void> Window::set_title(const std::string& title) {
+  return act(*this, [&title](WindowControl& w) { w.set_title(title); });
+}
+Result<void> Window::navigate(const std::string& url) {
+  return apply([&url](WindowControl& w) { return w.navigate(url); });
+}
+Result<void> Window::load_html(const std::string& html) {
+  return act(*this, [&html](WindowControl& w) { w.load_html(html); });
+}
+Result<std::string> Window::current_url() {
+  return read<std::string>(*this, [](WindowControl& w) { return w.committed_url(); });
+}
 Result<LogicalSize> Window::inner_size() {
-  return read(state_, detail::ops::inner_size);
+  return read<LogicalSize>(*this, [](WindowControl& w) { return w.inner_size(); });
 }
 Result<bool> Window::is_maximized() {
-  return read(state_, detail::ops::is_maximized);
+  return read<bool>(*this, [](WindowControl& w) { return w.is_maximized(); });
 }
 Result<bool> Window::is_fullscreen() {
-  return read(state_, detail::ops::is_fullscreen);
+  return read<bool>(*this, [](WindowControl& w) { return w.is_fullscreen(); });
 }
 Result<bool> Window::is_decorated() {
-  return read(state_, detail::ops::is_decorated);
+  return read<bool>(*this, [](WindowControl& w) { return w.is_decorated(); });
 }
 Result<bool> Window::is_visible() {
-  return read(state_, detail::ops::is_visible);
+  return read<bool>(*this, [](WindowControl& w) { return w.is_visible(); });
 }
 Result<bool> Window::is_focused() {
-  return read(state_, detail::ops::is_focused);
+  return read<bool>(*this, [](WindowControl& w) { return w.is_focused(); });
 }
 Result<std::string> Window::title() {
-  return read(state_, detail::ops::title);
+  return read<std::string>(*this, [](WindowControl& w) { return w.title(); });
 }
 
 void Window::on_event(std::function<void(WindowEvent)> handler) {
-  if (state_ && !state_->gone) state_->event_handlers.push_back(std::move(handler));
+  if (alive()) state_->event_handlers.push_back(std::move(handler));
 }
 
-void Window::on_load_failed(std::function<bool(const LoadFailure&)> handler) {
-  if (state_ && !state_->gone) state_->load_failed_handlers.push_back(std::move(handler));
+void Window::on_load_failed(std::function<bool(const LoadFailure&, WindowControl&)> handler) {
+  if (alive()) state_->load_failed_handlers.push_back(std::move(handler));
+}
+
+Later on_window(std::shared_ptr<WindowPort> window, WindowPort::Step step) {
+  return {[window = std::move(window), step = std::move(step)](AnswerSink done) mutable {
+    window->post(std::move(step), std::move(done));
+  }};
+}
+
+Later after_clearing_data(std::shared_ptr<WindowPort> window, WindowPort::Step step) {
+  return {[window = std::move(window), step = std::move(step)](AnswerSink done) mutable {
+    window->post_after_clearing_data(std::move(step), std::move(done));
+  }};
 }
 
 }  // namespace qf::shell

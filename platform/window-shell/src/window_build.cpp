@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "command_path.hpp"
-#include "gobject_ptr.hpp"
+#include "native_window.hpp"
+#include "owned.hpp"
+#include "url/url.hpp"
 #include "web_error_status.hpp"
-#include "window_ops.hpp"
 
 namespace qf::shell::detail {
 
@@ -15,7 +16,7 @@ using WeakWindow = std::weak_ptr<WindowState>;
 
 std::shared_ptr<WindowState> lock(gpointer data) {
   auto window = static_cast<WeakWindow*>(data)->lock();
-  return window && !window->gone ? window : nullptr;
+  return window && !window->gone.load() ? window : nullptr;
 }
 
 template <class Callback>
@@ -40,9 +41,10 @@ void fire(WindowState& w, WindowEvent event) {
 
 bool report_load_failure(WindowState& w, const LoadFailure& failure) {
   auto handlers = w.load_failed_handlers;
+  NativeWindow native(w);
   for (auto& handler : handlers) {
     try {
-      if (handler(failure)) return true;
+      if (handler(failure, native)) return true;
     } catch (const std::exception& e) {
       g_printerr("[window-shell] a load-failure handler failed: %s\n", e.what());
     }
@@ -88,7 +90,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void on_destroy(GtkWidget*, gpointer data) {
   auto w = lock(data);
   if (!w) return;
-  w->gone = true;
+  w->gone.store(true);
   fire(*w, WindowEvent::kDestroyed);
   // Handlers may hold handles of this window: letting them go breaks the cycle.
   w->event_handlers.clear();
@@ -110,6 +112,13 @@ void on_destroy(GtkWidget*, gpointer data) {
   if (last) quit_loop(*app, 0);
 }
 
+// The address WebKit shows now, read as the URL parser reads it.
+std::optional<url::Url> committed_address(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  auto parsed = url::parse(uri != nullptr ? uri : "");
+  return parsed ? std::optional<url::Url>(std::move(*parsed)) : std::nullopt;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto w = lock(data);
   if (!w) return;
@@ -123,8 +132,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     case WEBKIT_LOAD_COMMITTED: {
       w->provisional = false;
       w->same_document_url.reset();
-      const char* uri = webkit_web_view_get_uri(view);
-      w->committed_url = uri != nullptr ? uri : "";
+      w->committed = committed_address(view);
       // A new document: the old one's listeners and unanswered dropped calls are gone with it.
       if (auto app = w->app.lock()) app->listeners.forget_window(w->label);
       release_held_replies(*w);
@@ -132,7 +140,10 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     }
     case WEBKIT_LOAD_FINISHED:
       w->provisional = false;
-      if (w->same_document_url) w->committed_url = *std::exchange(w->same_document_url, {});
+      if (w->same_document_url) {
+        auto changed = url::parse(*std::exchange(w->same_document_url, {}));
+        w->committed = changed ? std::optional<url::Url>(std::move(*changed)) : std::nullopt;
+      }
       break;
     default:
       break;
@@ -145,14 +156,14 @@ void on_uri_changed(WebKitWebView* view, GParamSpec*, gpointer data) {
   // fragment).
   if (!w || w->provisional) return;
   const char* uri = webkit_web_view_get_uri(view);
-  if (uri != nullptr && w->committed_url != uri && !w->committed_url.empty()) {
+  if (uri != nullptr && w->committed && w->committed->href() != uri) {
     // While the view is loading, the change may be the announcement of a navigation whose load
     // starts next, so it counts only once that load has finished without a new one starting.
     if (webkit_web_view_is_loading(view)) {
       w->same_document_url = uri;
     } else {
       w->same_document_url.reset();
-      w->committed_url = uri;
+      w->committed = committed_address(view);
     }
   }
 }
@@ -187,18 +198,17 @@ void on_inspector_closed(WebKitWebInspector*, gpointer data) {
   if (auto w = lock(data)) w->inspector_shown = false;
 }
 
-std::string address_of(const WindowDescription& description) {
+std::string address_of(const WindowDescription& description, const std::string& asset_scheme) {
   if (const auto* external = std::get_if<ExternalUrl>(&description.address)) return external->url;
   const auto& page = std::get<EmbeddedPage>(description.address);
-  return std::string(kAssetScheme) + "://" + std::string(kAssetHost) + "/" + page.path;
+  return asset_scheme + "://" + std::string(kAssetHost) + "/" + page.path;
 }
 
 void add_script(WebKitUserContentManager* content, const std::string& source) {
-  WebKitUserScript* script =
-      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                              nullptr));
+  webkit_user_content_manager_add_script(content, script.get());
 }
 
 int pixels(double logical) {
@@ -213,13 +223,9 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   if (app->find_window(description.label)) {
     return std::unexpected("a window labelled `" + description.label + "` already exists");
   }
-  const std::string address = address_of(description);
-  {
-    GUri* parsed = g_uri_parse(address.c_str(), G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) {
-      return std::unexpected("window `" + description.label + "`: the address is no URL");
-    }
-    g_uri_unref(parsed);
+  const auto address = url::parse(address_of(description, app->config.names.asset_scheme));
+  if (!address) {
+    return std::unexpected("window `" + description.label + "`: the address is no URL");
   }
 
   auto w = std::make_shared<WindowState>();
@@ -230,8 +236,9 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   if (app->config.global_page_api) add_script(content.get(), app->page_api_script);
   for (const auto& script : description.init_scripts) add_script(content.get(), script);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context,
-                                            "user-content-manager", content.get(), nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app->web_context.get(),
+                                   "user-content-manager", content.get(), nullptr));
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   w->window = window;
   w->view = view;
@@ -251,7 +258,7 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
     w->min_size = {static_cast<double>(geometry.min_width),
                    static_cast<double>(geometry.min_height)};
   }
-  if (app->icon != nullptr) gtk_window_set_icon(window, app->icon);
+  if (app->icon) gtk_window_set_icon(window, app->icon.get());
   gtk_window_set_focus_on_map(window, description.focus);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 
@@ -266,7 +273,7 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   connect(view, "load-failed", on_load_failed, w);
   connect(view, "load-failed-with-tls-errors", on_load_failed_tls, w);
   connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, w);
-  connect_command_path(w);
+  connect_command_path(w, app->config.names.message_handler);
 
   {
     std::lock_guard guard(app->windows_mutex);
@@ -274,10 +281,10 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   }
 
   if (description.maximized) gtk_window_maximize(window);
-  webkit_web_view_load_uri(view, address.c_str());
+  webkit_web_view_load_uri(view, address->href().c_str());
   if (description.visible) {
     gtk_widget_show_all(GTK_WIDGET(window));
-    if (description.focus) ops::focus(*w);
+    if (description.focus) NativeWindow(*w).focus();
   } else {
     gtk_widget_show(GTK_WIDGET(view));
   }

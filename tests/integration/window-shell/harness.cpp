@@ -53,6 +53,8 @@ Harness::Harness() {
 
 ShellConfig Harness::config() {
   ShellConfig config;
+  config.names = {"morvek-app", "__MORVEK_SHELL__", "morvekShellInvoke", "__morvek_shell_event_",
+                  "[window-shell] "};
   config.package = {"Test-shell", "1.2.3", "Tester", "the window shell's tests", identifier};
   config.assets = test_assets();
   config.default_icon_rgba = test_icon();

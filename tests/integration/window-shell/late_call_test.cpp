@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "harness.hpp"
-#include "main_queue.hpp"
 #include "state.hpp"
 
 namespace qf::shell::testing {
@@ -148,7 +147,7 @@ TEST_P(LateCall, IsRefusedAndNeverJudgedByTheNextDocument) {
     if (starts_remote) description.address = ExternalUrl{remote};
     auto window = app.create_window(description);
     if (!window) return std::unexpected(window.error());
-    late = std::make_unique<LateCalls>(window->state()->content);
+    late = std::make_unique<LateCalls>(state_of(*window)->content);
     driver.start(app, [&, w = *window](App& a) mutable {
       const std::string next = starts_remote ? local : remote;
       if (starts_remote) {
@@ -168,9 +167,9 @@ TEST_P(LateCall, IsRefusedAndNeverJudgedByTheNextDocument) {
       }
       ASSERT_TRUE(Harness::eventually([&] { return w.current_url().value_or("") == next; }));
       // The call of the document that is gone reaches the shell only now.
-      auto released = detail::call_on_main<bool>(*a.raw()->main, [&]() -> Result<bool> {
+      auto released = w.apply([&](WindowControl&) -> Result<void> {
         late->release();
-        return true;
+        return {};
       });
       ASSERT_TRUE(released.has_value());
       a.exit(0);

@@ -76,13 +76,10 @@ TEST(Navigation, FailedLoadReachesTheHandlerWithItsStatus) {
         EXPECT_EQ(h.next_report("own-page"), Json("shown"));
       },
       [&](Window& w) {
-        auto weak = std::weak_ptr(w.state());
-        w.on_load_failed([&failure, weak](const LoadFailure& f) {
-          if (auto state = weak.lock()) {
-            Window(state).load_html(
-                "<script>window.__MORVEK_SHELL__.invoke('report',"
-                "{name:'own-page',value:'shown'})</script>");
-          }
+        w.on_load_failed([&failure](const LoadFailure& f, WindowControl& window) {
+          window.load_html(
+              "<script>window.__MORVEK_SHELL__.invoke('report',"
+              "{name:'own-page',value:'shown'})</script>");
           failure.set_value(f);
           return true;
         });
@@ -95,14 +92,24 @@ TEST(Navigation, ClearingBrowsingDataRemovesStoredData) {
     ASSERT_EQ(h.next_report("storage"), Json(nullptr));
     ASSERT_TRUE(w.navigate("morvek-app://localhost/storage.html").has_value());
     ASSERT_EQ(h.next_report("storage"), Json("v")) << "the page's data is kept between loads";
-    ASSERT_TRUE(w.clear_browsing_data().has_value());
-    ASSERT_TRUE(w.navigate("morvek-app://localhost/storage.html").has_value());
+    // The reload is the step that follows the clearing.
+    std::promise<Answer> reloaded;
+    w.post_after_clearing_data(
+        [](WindowControl& window) -> Answer {
+          auto navigated = window.navigate("morvek-app://localhost/storage.html");
+          if (!navigated) return std::unexpected(navigated.error());
+          return nullptr;
+        },
+        [&reloaded](Answer answer) { reloaded.set_value(std::move(answer)); });
+    auto answer = reloaded.get_future().get();
+    ASSERT_TRUE(answer.has_value()) << answer.error();
     EXPECT_EQ(h.next_report("storage"), Json(nullptr));
   });
 }
 
-// A command that clears website data on the main thread waits for it in a nested loop; a page
-// call that arrives meanwhile is answered as usual, before the clearing one.
+// A command on the main thread that clears website data goes on in the clearing's completion,
+// never in a nested loop; a page call that arrives meanwhile is answered as usual, before the
+// clearing one.
 TEST(Navigation, PageCallsAreAnsweredWhileClearingOnTheMainThread) {
   Harness h;
   Shell shell(h.config());
@@ -111,9 +118,14 @@ TEST(Navigation, PageCallsAreAnsweredWhileClearingOnTheMainThread) {
   shell.set_command_handler(h.handler([&](Invocation& call) {
     if (call.command == "clear") {
       clearing = true;
-      const bool cleared = call.window.clear_browsing_data().has_value();
-      clearing = false;
-      call.responder.resolve(cleared);
+      call.window->post_after_clearing_data(
+          [&clearing](WindowControl&) -> Answer {
+            clearing = false;
+            return true;
+          },
+          [responder = call.responder](Answer answer) mutable {
+            responder.answer(std::move(answer));
+          });
       return true;
     }
     if (call.command == "note") {
@@ -162,7 +174,7 @@ TEST(Navigation, AssetSchemeServesDecompressedAssetsAndRefusesUnknownPaths) {
   EXPECT_EQ(got["data"]["type"], "text/plain; charset=utf-8");
   EXPECT_EQ(got["data"]["text"], expected_text);
   EXPECT_EQ(got["none"]["status"], 404);
-  EXPECT_EQ(got["none"]["text"], "no such asset: /nope.txt");
+  EXPECT_EQ(got["none"]["text"], "not found");
   EXPECT_EQ(got["origin"], "morvek-app://localhost");
 }
 

@@ -4,9 +4,8 @@
 #include <cstdlib>
 
 #include "harness.hpp"
-#include "main_queue.hpp"
+#include "native_window.hpp"
 #include "state.hpp"
-#include "window_ops.hpp"
 
 namespace qf::shell::testing {
 namespace {
@@ -18,17 +17,19 @@ bool size_is(Window& window, double width, double height) {
 
 // How far the window's frame is from the middle of its monitor's work area, in pixels.
 Result<int> off_centre(Window& window) {
-  auto state = window.state();
-  auto app = state->app.lock();
-  if (!app) return std::unexpected(std::string("the shell has ended"));
-  return detail::call_on_main<int>(*app->main, [state]() -> Result<int> {
+  int off = 0;
+  auto read = window.apply([&off](WindowControl& control) -> Result<void> {
+    auto& native = dynamic_cast<detail::NativeWindow&>(control);
     GdkRectangle area{};
-    gdk_monitor_get_workarea(detail::ops::monitor_of(*state), &area);
-    const auto frame = detail::ops::outer_frame(*state);
+    gdk_monitor_get_workarea(native.monitor(), &area);
+    const auto frame = native.outer_frame();
     const int dx = frame.x - (area.x + (area.width - frame.width) / 2);
     const int dy = frame.y - (area.y + (area.height - frame.height) / 2);
-    return std::max(std::abs(dx), std::abs(dy));
+    off = std::max(std::abs(dx), std::abs(dy));
+    return {};
   });
+  if (!read) return std::unexpected(read.error());
+  return off;
 }
 
 bool centred(Window& window) {

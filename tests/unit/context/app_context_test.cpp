@@ -95,20 +95,5 @@ TEST(AppContext, DefaultWindowIconIsTheProductIcon) {
   EXPECT_EQ(pixel(6, 3)[0], 255) << "white letter";
 }
 
-TEST(AppContext, ShellConfigurationFromTheContext) {
-  const auto context = build_app_context(embedded_assets());
-  const auto config = shell_config(context);
-  EXPECT_EQ(config.package.name, "Morvek-quorafen");
-  EXPECT_EQ(config.package.version, "1.0.0");
-  EXPECT_EQ(config.package.authors, "Morvek");
-  EXPECT_EQ(config.package.description, "Morvek desktop standalone — quorafen");
-  EXPECT_EQ(config.package.identifier, context.identifier);
-  ASSERT_EQ(config.assets.size(), 1U);
-  EXPECT_EQ(config.assets[0].path, "/index.html");
-  EXPECT_EQ(config.default_icon_rgba.size(), 1024U);
-  EXPECT_EQ(config.permissions.get(), context.capabilities.get());
-  EXPECT_TRUE(config.global_page_api);
-}
-
 }  // namespace
 }  // namespace qf::context

@@ -24,7 +24,8 @@ std::vector<OriginCase> origin_cases() {
   const std::string other_subdomain = "news." + std::string(kMakerDomain);
   return {
       {"local page", {true, "morvek-app://localhost/index.html"}, true},
-      {"asset origin by its URL", {false, "morvek-app://localhost/index.html"}, true},
+      // Whether a page is local is the window shell's one rule; its URL alone grants nothing.
+      {"asset origin's URL not marked local", {false, "morvek-app://localhost/index.html"}, false},
       {"asset scheme on another host", {false, "morvek-app://elsewhere/index.html"}, false},
       {"service host with path and query",
        {false, https(kServiceHost, "/app/quorafen?standalone=1&sv=1.0.0.2#top")},
@@ -105,7 +106,7 @@ TEST(CapabilityCheck, PlaceholderPageMayCallEveryPermittedCommand) {
   const auto table = build_capability_table();
   const shell::CallOrigin placeholder{true, "morvek-app://localhost/index.html"};
   std::size_t allowed = 0;
-  for (const auto& module : shell::kBuiltinModules) {
+  for (const auto& module : shell::builtin_modules()) {
     for (const auto& command : module.commands) {
       const std::string key = std::string(module.name) + "." + std::string(command.name);
       SCOPED_TRACE(key);

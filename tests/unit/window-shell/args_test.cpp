@@ -5,15 +5,12 @@
 namespace qf::shell {
 namespace {
 
-Invocation call_with(Json args, bool raw_body = false) {
-  return Invocation{.command = "morvek_open_app_window",
-                    .args = std::move(args),
-                    .raw_body = raw_body,
-                    .window = Window(nullptr),
-                    .webview_label = "main",
-                    .url = "",
-                    .app = App(nullptr),
-                    .responder = Responder(nullptr)};
+CommandInput call_with(Json args, bool raw_body = false) {
+  return CommandInput{.command = "morvek_open_app_window",
+                      .args = std::move(args),
+                      .raw_body = raw_body,
+                      .caller = {},
+                      .window = nullptr};
 }
 
 template <class T>

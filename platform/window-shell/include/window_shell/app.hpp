@@ -1,14 +1,13 @@
 #pragma once
 // The application handle, page calls and the shell that runs the event loop.
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
 #include <vector>
 
+#include "window_shell/command.hpp"
 #include "window_shell/runtime.hpp"
 #include "window_shell/types.hpp"
 #include "window_shell/window.hpp"
@@ -25,11 +24,15 @@ class App {
  public:
   explicit App(std::shared_ptr<detail::AppState> state) : state_(std::move(state)) {}
 
-  // Builds a window (posted to the main loop when called elsewhere). Fails when the label is in
-  // use or the window cannot be built.
+  // Builds a window: at once on the main thread, another thread waits for it. Fails when the
+  // label is in use or the window cannot be built.
   Result<Window> create_window(const WindowDescription& description);
   [[nodiscard]] std::optional<Window> window(const std::string& label) const;
   [[nodiscard]] std::vector<Window> windows() const;
+
+  // Runs step on the main thread (at once there, else queued and never waited for); done gets
+  // its answer right after, in the same step. Window requests inside the step run at once.
+  void post(std::function<Answer()> step, AnswerSink done);
 
   // Sends a named event with a JSON payload to every page of every window.
   Result<void> emit(const std::string& event, const Json& payload);
@@ -39,27 +42,12 @@ class App {
   // Asks the event loop to end with the exit code; false when the loop can no longer be reached.
   bool exit(int code);
 
+  // Valid while the shell that made this handle exists.
   Runtime& runtime();
   [[nodiscard]] const PackageInfo& package() const;
   [[nodiscard]] static bool on_main_thread();
 
-  // Managed state, one value per type; manage() keeps an existing value.
-  template <class T, class... Args>
-  T& manage(Args&&... args) {
-    auto& slot = state_slot(typeid(T));
-    if (!slot) slot = std::make_shared<T>(std::forward<Args>(args)...);
-    return *std::static_pointer_cast<T>(slot);
-  }
-  template <class T>
-  T* state() {
-    auto& slot = state_slot(typeid(T));
-    return slot ? std::static_pointer_cast<T>(slot).get() : nullptr;
-  }
-
-  [[nodiscard]] const std::shared_ptr<detail::AppState>& raw() const { return state_; }
-
  private:
-  std::shared_ptr<void>& state_slot(std::type_index type);
   std::shared_ptr<detail::AppState> state_;
 };
 
@@ -70,19 +58,14 @@ class Responder {
   explicit Responder(std::shared_ptr<detail::ResponderState> state) : state_(std::move(state)) {}
   void resolve(Json value);
   void reject(std::string text);
+  void answer(Answer answer);
 
  private:
   std::shared_ptr<detail::ResponderState> state_;
 };
 
 // One page call as the command handler receives it.
-struct Invocation {
-  std::string command;
-  Json args;              // normally an object
-  bool raw_body = false;  // the page sent raw bytes instead of a JSON object
-  Window window;          // the calling window (its one web view made the call)
-  std::string webview_label;
-  std::string url;  // the calling document's committed URL
+struct Invocation : CommandInput {
   App app;
   Responder responder;
 };
@@ -92,7 +75,17 @@ struct Invocation {
 using CommandHandler = std::function<bool(Invocation& call)>;
 using SetupStep = std::function<Result<void>(App& app)>;
 
+// The names of the application family that the window shell uses but does not choose.
+struct ShellNames {
+  std::string asset_scheme;     // the scheme of the embedded-asset origin, e.g. "morvek-app"
+  std::string page_global;      // the global page API, e.g. "__MORVEK_SHELL__"
+  std::string message_handler;  // the script message handler that carries page calls
+  std::string event_prefix;     // the page API's hidden event entry, before a per-launch token
+  std::string log_prefix;       // begins every diagnostic line of the shell, e.g. "[window-shell] "
+};
+
 struct ShellConfig {
+  ShellNames names;
   PackageInfo package;
   std::vector<Asset> assets;
   std::span<const unsigned char> default_icon_rgba;  // 16 x 16 RGBA
@@ -107,13 +100,16 @@ class Shell {
   Shell(const Shell&) = delete;
   Shell& operator=(const Shell&) = delete;
 
+  // The handle of this shell's application, for handlers made before the loop runs.
+  [[nodiscard]] App app() const;
   void set_command_handler(CommandHandler handler);
   void set_setup(SetupStep setup);
 
   // Builds the event loop and the built-in commands, runs setup once when the loop starts, and
-  // runs the loop until the last window closes or exit() is asked for. Returns the exit code.
-  // A failing setup writes "Failed to setup app: " + text and aborts; a shell that cannot start
-  // writes "error while running morvek desktop shell: " + text and aborts.
+  // runs the loop until the last window closes or exit() is asked for. Then every window goes at
+  // once, running tasks and jobs finish, and the exit code is returned. A failing setup writes
+  // "Failed to setup app: " + text and aborts; a shell that cannot start writes "error while
+  // running morvek desktop shell: " + text and aborts.
   int run();
 
  private:

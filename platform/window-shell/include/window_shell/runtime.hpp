@@ -1,16 +1,19 @@
 #pragma once
 // The asynchronous runtime: a small worker pool for task commands and a blocking pool for jobs
-// that wait on the network or the credential store.
+// that wait on the network or the credential store. Its owner stops it from a thread of its own:
+// a pool thread that tries ends the process as a broken invariant.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qf::shell {
 
 class Runtime {
  public:
-  Runtime();
+  // Diagnostic lines begin with log_prefix.
+  explicit Runtime(std::string log_prefix = {});
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

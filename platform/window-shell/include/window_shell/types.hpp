@@ -21,8 +21,12 @@ using Json = nlohmann::json;
 template <class T>
 using Result = std::expected<T, std::string>;
 
-// The custom scheme that serves the embedded assets: morvek-app://localhost/<path>.
-inline constexpr std::string_view kAssetScheme = "morvek-app";
+// A page command's answer: the JSON value that resolves the page's promise, or the text that
+// rejects it.
+using Answer = Result<Json>;
+using AnswerSink = std::function<void(Answer)>;
+
+// The host of the embedded-asset origin: <asset scheme>://localhost/<path>.
 inline constexpr std::string_view kAssetHost = "localhost";
 
 struct ExternalUrl {
@@ -88,7 +92,7 @@ struct PackageInfo {
 // Where the calling document came from: the embedded-asset origin, or a remote URL.
 struct CallOrigin {
   bool local = false;
-  std::string url;  // the calling document's committed URL
+  std::string url;  // the calling document's committed URL, as the URL parser writes it
 };
 
 // The permission check the shell asks for every page call that carries the invoke key.

@@ -1,10 +1,12 @@
 #pragma once
 // A handle of one window (with its one web view), addressed by label.
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "window_shell/types.hpp"
+#include "window_shell/window_control.hpp"
 
 namespace qf::shell {
 
@@ -12,15 +14,24 @@ namespace detail {
 struct WindowState;
 }
 
-// Cheap to copy. Every operation may be called from any thread: on the main thread it runs at
-// once, from another thread it is posted to the event loop and the caller waits for its result.
-// Once the window is gone every operation fails with the shell's error text.
-class Window {
+// Cheap to copy, usable from any thread. Once the window is gone every request fails with the
+// shell's error text.
+class Window final : public WindowPort {
  public:
   explicit Window(std::shared_ptr<detail::WindowState> state) : state_(std::move(state)) {}
 
-  [[nodiscard]] const std::string& label() const;
+  [[nodiscard]] const std::string& label() const override;
+  // False once the window has been destroyed.
+  [[nodiscard]] bool alive() const;
 
+  void post(Step step, AnswerSink done) override;
+  void post_after_clearing_data(Step step, AnswerSink done) override;
+
+  // Runs ops in one step on the main thread and gives their result: at once on the main thread;
+  // another thread waits for it.
+  Result<void> apply(const std::function<Result<void>(WindowControl&)>& ops);
+
+  // Steps of one operation each.
   Result<void> show();
   Result<void> hide();
   Result<void> set_focus();
@@ -28,20 +39,13 @@ class Window {
   Result<void> unmaximize();
   Result<void> set_fullscreen(bool on);
   Result<void> set_decorations(bool on);
-  Result<void> set_size(LogicalSize size);  // logical inner size
+  Result<void> set_size(LogicalSize size);
   Result<void> center();
-  Result<void> close();  // the ordinary close request, as when the user closes the window
+  Result<void> close();
   Result<void> set_title(const std::string& title);
-
   Result<void> navigate(const std::string& url);
-  // The last committed main-frame URL (never a provisional one).
-  Result<std::string> current_url();
-  // Clears every kind of website data of the web view's data manager; returns once finished.
-  Result<void> clear_browsing_data();
-  // Shows an HTML document given as text (no base URL).
   Result<void> load_html(const std::string& html);
-
-  // Property reads.
+  Result<std::string> current_url();
   Result<LogicalSize> inner_size();
   Result<bool> is_maximized();
   Result<bool> is_fullscreen();
@@ -52,13 +56,12 @@ class Window {
 
   // Main thread only. Called for every window event until the window is destroyed.
   void on_event(std::function<void(WindowEvent)> handler);
-  // Main thread only. Called on the main thread for every failed main-frame load; a handler that
-  // returns true has shown its own page, so the engine's error page is suppressed.
-  void on_load_failed(std::function<bool(const LoadFailure&)> handler);
-
-  [[nodiscard]] const std::shared_ptr<detail::WindowState>& state() const { return state_; }
+  // Main thread only. Called for every failed main-frame load; a handler that returns true has
+  // shown its own page in the window, so the engine's error page is suppressed.
+  void on_load_failed(std::function<bool(const LoadFailure&, WindowControl&)> handler);
 
  private:
+  friend const std::shared_ptr<detail::WindowState>& state_of(const Window& window);
   std::shared_ptr<detail::WindowState> state_;
 };
 

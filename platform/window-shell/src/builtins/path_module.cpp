@@ -66,53 +66,80 @@ std::optional<std::string> well_known_directory(const std::string& name,
   return std::nullopt;
 }
 
+// The path a single-path command works on.
+Result<std::filesystem::path> path_argument(const Invocation& call) {
+  auto path = args::required_string(call, "path");
+  if (!path) return std::unexpected(path.error());
+  return std::filesystem::path(*path);
+}
+
+Answer joined(const Invocation& call, fs::path start) {
+  auto parts = path_list(call);
+  if (!parts) return std::unexpected(parts.error());
+  for (const auto& part : *parts) start /= part;
+  return normal(start);
+}
+
 }  // namespace
 
-void run_path(AppState& app, Invocation& call, std::string_view command) {
-  auto& reply = call.responder;
-  if (command == "join" || command == "resolve") {
-    auto parts = path_list(call);
-    if (!parts) return reply.reject(parts.error());
-    fs::path joined = command == "resolve" ? fs::current_path() : fs::path();
-    for (const auto& part : *parts) joined /= part;
-    return reply.resolve(normal(joined));
+Answer path_join(BuiltinCall& call) {
+  return joined(call.call, fs::path());
+}
+
+Answer path_resolve(BuiltinCall& call) {
+  return joined(call.call, fs::current_path());
+}
+
+Answer path_resolve_directory(BuiltinCall& call) {
+  auto name = args::required_string(call.call, "directory");
+  if (!name) return std::unexpected(name.error());
+  auto sub = args::optional_string(call.call, "path");
+  if (!sub) return std::unexpected(sub.error());
+  auto dir = well_known_directory(*name, call.app.config.package.identifier);
+  if (!dir) return std::unexpected(call.call.command + ": unknown directory " + *name);
+  fs::path result(*dir);
+  if (sub->has_value()) result /= **sub;
+  return normal(result);
+}
+
+Answer path_normalize(BuiltinCall& call) {
+  auto p = path_argument(call.call);
+  if (!p) return std::unexpected(p.error());
+  return normal(*p);
+}
+
+Answer path_is_absolute(BuiltinCall& call) {
+  auto p = path_argument(call.call);
+  if (!p) return std::unexpected(p.error());
+  return p->is_absolute();
+}
+
+Answer path_dirname(BuiltinCall& call) {
+  auto p = path_argument(call.call);
+  if (!p) return std::unexpected(p.error());
+  fs::path parent = fs::path(normal(*p)).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+Answer path_extname(BuiltinCall& call) {
+  auto p = path_argument(call.call);
+  if (!p) return std::unexpected(p.error());
+  std::string ext = fs::path(normal(*p)).extension().string();
+  if (ext.empty()) return std::unexpected(call.call.command + ": the path has no extension");
+  return ext.substr(1);
+}
+
+Answer path_basename(BuiltinCall& call) {
+  auto p = path_argument(call.call);
+  if (!p) return std::unexpected(p.error());
+  std::string base = fs::path(normal(*p)).filename().string();
+  auto ext = args::optional_string(call.call, "ext");
+  if (!ext) return std::unexpected(ext.error());
+  if (ext->has_value() && !(*ext)->empty() && base.size() > (*ext)->size() &&
+      base.ends_with(**ext)) {
+    base.resize(base.size() - (*ext)->size());
   }
-  if (command == "resolve_directory") {
-    auto name = args::required_string(call, "directory");
-    if (!name) return reply.reject(name.error());
-    auto sub = args::optional_string(call, "path");
-    if (!sub) return reply.reject(sub.error());
-    auto dir = well_known_directory(*name, app.config.package.identifier);
-    if (!dir) return reply.reject(call.command + ": unknown directory " + *name);
-    fs::path result(*dir);
-    if (sub->has_value()) result /= **sub;
-    return reply.resolve(normal(result));
-  }
-  auto path = args::required_string(call, "path");
-  if (!path) return reply.reject(path.error());
-  const fs::path p(*path);
-  if (command == "normalize") return reply.resolve(normal(p));
-  if (command == "is_absolute") return reply.resolve(p.is_absolute());
-  if (command == "dirname") {
-    fs::path parent = fs::path(normal(p)).parent_path();
-    return reply.resolve(parent.empty() ? std::string(".") : parent.string());
-  }
-  if (command == "extname") {
-    std::string ext = fs::path(normal(p)).extension().string();
-    if (ext.empty()) return reply.reject(call.command + ": the path has no extension");
-    return reply.resolve(ext.substr(1));
-  }
-  if (command == "basename") {
-    std::string base = fs::path(normal(p)).filename().string();
-    auto ext = args::optional_string(call, "ext");
-    if (!ext) return reply.reject(ext.error());
-    if (ext->has_value() && !(*ext)->empty() && base.size() > (*ext)->size() &&
-        base.ends_with(**ext)) {
-      base.resize(base.size() - (*ext)->size());
-    }
-    return reply.resolve(base);
-  }
-  reply.reject(not_offered(call));
+  return base;
 }
 
 }  // namespace qf::shell::detail::builtins

@@ -1,7 +1,7 @@
 // The window module: property reads of a window, the monitors and the cursor, and the maximise
 // toggle. Sizes and positions are physical pixels (logical times the scale factor).
 #include "builtins/builtins.hpp"
-#include "window_ops.hpp"
+#include "native_window.hpp"
 
 namespace qf::shell::detail::builtins {
 
@@ -38,101 +38,111 @@ std::string theme_name() {
   char* name = nullptr;
   g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
                nullptr);
+  const GCharPtr owned(name);
   bool dark = prefer_dark || (name != nullptr && g_str_has_suffix(name, "-dark"));
-  g_free(name);
   return dark ? "dark" : "light";
+}
+
+Json physical_size(NativeWindow& w, double width, double height) {
+  const int scale = w.scale_factor();
+  return Json{{"width", static_cast<int>(width) * scale},
+              {"height", static_cast<int>(height) * scale}};
 }
 
 }  // namespace
 
-void run_window(AppState& app, Invocation& call, std::string_view command) {
-  auto& reply = call.responder;
-  if (command == "get_all_windows") {
-    Json labels = Json::array();
-    for (auto& window : app.all_windows()) {
-      if (!window->gone) labels.push_back(window->label);
-    }
-    return reply.resolve(labels);
+// Every window's label, which is also its web view's.
+Answer window_labels(BuiltinCall& call) {
+  Json labels = Json::array();
+  for (auto& window : call.app.all_windows()) {
+    if (!window->gone.load()) labels.push_back(window->label);
   }
-  if (command == "activity_name" || command == "scene_identifier") {
-    return reply.reject(not_offered(call));
-  }
-  GdkDisplay* display = gdk_display_get_default();
-  if (command == "available_monitors") return reply.resolve(monitors(display));
-  if (command == "primary_monitor") {
-    return reply.resolve(monitor_json(gdk_display_get_primary_monitor(display)));
-  }
-  if (command == "monitor_from_point") {
-    auto x = call.args.is_object() ? call.args.value("x", Json()) : Json();
-    auto y = call.args.is_object() ? call.args.value("y", Json()) : Json();
-    if (!x.is_number() || !y.is_number()) {
-      return reply.reject("command " + call.command + ": arguments `x` and `y` must be numbers");
-    }
-    return reply.resolve(monitor_json(gdk_display_get_monitor_at_point(
-        display, static_cast<int>(x.get<double>()), static_cast<int>(y.get<double>()))));
-  }
-  if (command == "cursor_position") {
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    int x = 0;
-    int y = 0;
-    if (pointer != nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
-    return reply.resolve(Json{{"x", x}, {"y", y}});
-  }
-  if (command == "theme") return reply.resolve(theme_name());
+  return labels;
+}
 
-  auto target = target_window(app, call);
-  if (!target) return reply.reject(target.error());
-  WindowState& w = **target;
-  const int scale = ops::scale_factor(w);
-  const auto size_json = [scale](double width, double height) {
-    return Json{{"width", static_cast<int>(width) * scale},
-                {"height", static_cast<int>(height) * scale}};
-  };
-  if (command == "scale_factor") return reply.resolve(scale);
-  if (command == "current_monitor") return reply.resolve(monitor_json(ops::monitor_of(w)));
-  if (command == "title") return reply.resolve(ops::title(w));
-  if (command == "inner_size") {
-    LogicalSize size = ops::inner_size(w);
-    return reply.resolve(size_json(size.width, size.height));
+Answer window_available_monitors(BuiltinCall&) {
+  return monitors(gdk_display_get_default());
+}
+
+Answer window_primary_monitor(BuiltinCall&) {
+  return monitor_json(gdk_display_get_primary_monitor(gdk_display_get_default()));
+}
+
+Answer window_monitor_from_point(BuiltinCall& call) {
+  const Json& arguments = call.call.args;
+  auto x = arguments.is_object() ? arguments.value("x", Json()) : Json();
+  auto y = arguments.is_object() ? arguments.value("y", Json()) : Json();
+  if (!x.is_number() || !y.is_number()) {
+    return std::unexpected("command " + call.call.command +
+                           ": arguments `x` and `y` must be numbers");
   }
-  if (command == "outer_size") {
-    ops::Rect frame = ops::outer_frame(w);
-    return reply.resolve(size_json(frame.width, frame.height));
-  }
-  if (command == "inner_position") {
-    ops::Point p = ops::inner_position(w);
-    return reply.resolve(Json{{"x", p.x * scale}, {"y", p.y * scale}});
-  }
-  if (command == "outer_position") {
-    ops::Rect frame = ops::outer_frame(w);
-    return reply.resolve(Json{{"x", frame.x * scale}, {"y", frame.y * scale}});
-  }
-  if (command == "is_fullscreen") return reply.resolve(ops::is_fullscreen(w));
-  if (command == "is_minimized") return reply.resolve(ops::is_minimized(w));
-  if (command == "is_maximized") return reply.resolve(ops::is_maximized(w));
-  if (command == "is_focused") return reply.resolve(ops::is_focused(w));
-  if (command == "is_decorated") return reply.resolve(ops::is_decorated(w));
-  if (command == "is_resizable" || command == "is_maximizable") {
-    return reply.resolve(ops::is_resizable(w));
-  }
-  if (command == "is_minimizable") return reply.resolve(true);
-  if (command == "is_closable") return reply.resolve(ops::is_closable(w));
-  if (command == "is_visible") return reply.resolve(ops::is_visible(w));
-  if (command == "is_enabled") return reply.resolve(ops::is_enabled(w));
-  if (command == "is_always_on_top") return reply.resolve(ops::is_always_on_top(w));
-  if (command == "internal_toggle_maximize") {
-    if (ops::is_resizable(w)) {
-      if (ops::is_maximized(w)) {
-        ops::unmaximize(w);
+  return monitor_json(gdk_display_get_monitor_at_point(gdk_display_get_default(),
+                                                       static_cast<int>(x.get<double>()),
+                                                       static_cast<int>(y.get<double>())));
+}
+
+Answer window_cursor_position(BuiltinCall&) {
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  int x = 0;
+  int y = 0;
+  if (pointer != nullptr) gdk_device_get_position(pointer, nullptr, &x, &y);
+  return Json{{"x", x}, {"y", y}};
+}
+
+Answer window_theme(BuiltinCall&) {
+  return theme_name();
+}
+
+Answer window_current_monitor(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) { return monitor_json(w.monitor()); });
+}
+
+Answer window_inner_size(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) {
+    const LogicalSize size = w.inner_size();
+    return physical_size(w, size.width, size.height);
+  });
+}
+
+Answer window_outer_size(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) {
+    const NativeWindow::Rect frame = w.outer_frame();
+    return physical_size(w, frame.width, frame.height);
+  });
+}
+
+Answer window_inner_position(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) {
+    const NativeWindow::Point p = w.inner_position();
+    const int scale = w.scale_factor();
+    return Json{{"x", p.x * scale}, {"y", p.y * scale}};
+  });
+}
+
+Answer window_outer_position(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) {
+    const NativeWindow::Rect frame = w.outer_frame();
+    const int scale = w.scale_factor();
+    return Json{{"x", frame.x * scale}, {"y", frame.y * scale}};
+  });
+}
+
+Answer window_is_minimizable(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow&) { return Json(true); });
+}
+
+Answer window_toggle_maximize(BuiltinCall& call) {
+  return on_target(call, [](NativeWindow& w) {
+    if (w.is_resizable()) {
+      if (w.is_maximized()) {
+        w.unmaximize();
       } else {
-        ops::maximize(w);
+        w.maximize();
       }
     }
-    return reply.resolve(nullptr);
-  }
-  // The changes outside the default set: no grant reaches them.
-  reply.reject(not_offered(call));
+    return Json(nullptr);
+  });
 }
 
 }  // namespace qf::shell::detail::builtins

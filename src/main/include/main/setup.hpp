@@ -14,7 +14,7 @@ struct SetupInputs {
   InstallerKey installer_key;
 };
 
-// Registers the update state, builds the main window and installs its hooks. Fails with the
+// Builds the main window and installs its hooks. Fails with the
 // window shell's error when the main window cannot be built.
 [[nodiscard]] shell::Result<void> run_setup(shell::App& app, const SetupInputs& inputs);
 
