@@ -15,6 +15,8 @@ namespace {
 using shell::Answer;
 using shell::Json;
 
+constexpr const char* kPanelPage = "https://app.morvek.example/app/quorafen?standalone=1";
+
 // Records every operation; each request is one step, run at once.
 class FakeWindow final : public shell::WindowPort, public shell::WindowControl {
  public:
@@ -62,13 +64,12 @@ class FakeWindow final : public shell::WindowPort, public shell::WindowControl {
   bool is_visible() override { return true; }
   bool is_focused() override { return true; }
   std::string title() override { return {}; }
-  std::string committed_url() override { return {}; }
+  // The window shows the panel page now, whatever the caller's document was.
+  std::string committed_url() override { return kPanelPage; }
 
  private:
   std::string label_ = "main";
 };
-
-constexpr const char* kPanelPage = "https://app.morvek.example/app/quorafen?standalone=1";
 
 struct Dispatch {
   std::shared_ptr<FakeWindow> window = std::make_shared<FakeWindow>();
