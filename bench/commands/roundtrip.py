@@ -105,7 +105,7 @@ def main() -> int:
     for name, values in per_call.items():
         print(f"{name:8} {statistics.median(values):15.1f} {min(values):8.1f} {max(values):8.1f}")
     ratio = statistics.median(per_call["shell"]) / statistics.median(per_call["bare"])
-    print(f"ratio shell/bare: {ratio:.2f} (goal at most 1.5)")
+    print(f"ratio shell/bare: {ratio:.2f} (goal at most 1.2)")
     return 0
 
 

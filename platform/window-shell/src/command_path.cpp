@@ -15,27 +15,41 @@ namespace {
 // undefined).
 constexpr std::size_t kMaxHeldReplies = 64;
 
-std::string string_property(JSCValue* object, const char* name) {
-  GObjectPtr<JSCValue> value(jsc_value_object_get_property(object, name));
-  if (!value || !jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text ? std::string(text.get()) : std::string();
-}
+// What the head text of a call says: the page API writes the key, the kind of arguments ('a'
+// arguments, 'r' raw bytes, '-' none), the document's address, a line feed and the command.
+struct CallHead {
+  bool keyed = false;
+  char kind = '-';
+  std::string document_url;
+  std::string command;
+};
 
-bool has_key(JSCValue* message, const std::string& key) {
-  if (!jsc_value_is_object(message)) return false;
-  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "key"));
-  if (!value || !jsc_value_is_string(value.get())) return false;
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text && same_secret(text.get(), key);
+CallHead read_head(JSCValue* message, const std::string& key) {
+  CallHead head;
+  if (!jsc_value_is_object(message)) return head;
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "h"));
+  if (!value || !jsc_value_is_string(value.get())) return head;
+  GBytesPtr bytes(jsc_value_to_string_as_bytes(value.get()));
+  gsize size = 0;
+  const auto* data =
+      bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+  const std::string_view text = data != nullptr ? std::string_view(data, size) : std::string_view();
+  if (text.size() <= key.size() || !same_secret(text.substr(0, key.size()), key)) return head;
+  head.keyed = true;
+  head.kind = text[key.size()];
+  const std::string_view rest = text.substr(key.size() + 1);
+  const auto line_end = rest.find('\n');
+  head.document_url = rest.substr(0, line_end);
+  if (line_end != std::string_view::npos) head.command = rest.substr(line_end + 1);
+  return head;
 }
 
 // The arguments as JSON, read from the posted value itself (or from its JSON text where only that
 // reads faithfully); raw bytes become a binary value.
-void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
-  GObjectPtr<JSCValue> raw(jsc_value_object_get_property(message, "raw"));
-  if (raw && jsc_value_is_array(raw.get())) {
-    GCharPtr json(jsc_value_to_json(raw.get(), 0));
+void read_arguments(JSCValue* message, char kind, Json& args, bool& raw_body) {
+  if (kind == 'r') {
+    GObjectPtr<JSCValue> raw(jsc_value_object_get_property(message, "r"));
+    GCharPtr json(raw && jsc_value_is_array(raw.get()) ? jsc_value_to_json(raw.get(), 0) : nullptr);
     Json list = json ? Json::parse(json.get(), nullptr, false) : Json();
     std::vector<std::uint8_t> bytes;
     if (list.is_array()) {
@@ -48,7 +62,11 @@ void read_arguments(JSCValue* message, Json& args, bool& raw_body) {
     args = Json::binary(std::move(bytes));
     return;
   }
-  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "args"));
+  if (kind != 'a') {
+    args = Json::object();
+    return;
+  }
+  GObjectPtr<JSCValue> value(jsc_value_object_get_property(message, "a"));
   if (!value || jsc_value_is_undefined(value.get()) || jsc_value_is_null(value.get())) {
     args = Json::object();
     return;
@@ -94,6 +112,7 @@ void send_reply(JSCContext* context, WebKitScriptMessageReply* reply, const Answ
 // nothing about such a caller.
 bool from_shown_document(const WindowState& window, const std::string& document_url) {
   if (!window.committed) return false;
+  if (document_url == window.committed->href()) return true;
   const auto sender = url::parse(document_url);
   return sender && same_origin(*sender, *window.committed);
 }
@@ -105,7 +124,8 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
   auto app = window->app.lock();
   if (!app) return TRUE;
   try {
-    if (!has_key(message, app->invoke_key)) {
+    CallHead head = read_head(message, app->invoke_key);
+    if (!head.keyed) {
       app->log("dropped a page call without the invoke key (window `" + window->label + "`)");
       window->held_replies.push_back(ref_reply(reply));
       if (window->held_replies.size() > kMaxHeldReplies) window->held_replies.pop_front();
@@ -113,7 +133,7 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
     }
 
     auto responder = std::make_shared<ResponderState>();
-    responder->command = string_property(message, "cmd");
+    responder->command = std::move(head.command);
     responder->main = app->main;
     std::weak_ptr<AppState> weak_app = app;
     // Both handles are released where the answer is given, on the main thread.
@@ -126,7 +146,7 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
       context->reset();
     };
 
-    if (!from_shown_document(*window, string_property(message, "doc"))) {
+    if (!from_shown_document(*window, head.document_url)) {
       app->log("refused a page call from a document no longer shown (window `" + window->label +
                "`)");
       Responder(responder).reject("command " + responder->command + " not allowed");
@@ -140,7 +160,7 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
                      .caller = Caller{window->label, window->label, window->committed_url()},
                      .window = std::make_shared<Window>(window)},
         App(app), Responder(responder)};
-    read_arguments(message, call.args, call.raw_body);
+    read_arguments(message, head.kind, call.args, call.raw_body);
     route_call(*app, window, call);
   } catch (const std::exception& e) {
     app->log(std::string("a page call failed: ") + e.what());

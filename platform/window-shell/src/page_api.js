@@ -23,47 +23,48 @@
 
   const isView = ArrayBuffer.isView;
   const from = Array.from;
+  const keysOf = Object.keys;
+  const prototypeOf = Object.getPrototypeOf;
+  const ObjectPrototype = Object.prototype;
   const Uint8Array_ = Uint8Array;
   const ArrayBuffer_ = ArrayBuffer;
+  const String_ = String;
 
-  // Raw bytes travel as a list of byte values; the shell marks such a call as a raw body.
+  // One text heads every call: the key (32 hex digits); "a" when arguments follow, "r" when raw
+  // bytes follow (as a list of byte values), "-" for none; the document's address; a line feed;
+  // the command. An empty plain object is no arguments: the shell reads both the same way.
   function message(command, args) {
-    if (args instanceof ArrayBuffer_) {
-      return { key: key, doc: documentUrl, cmd: String(command), raw: from(new Uint8Array_(args)) };
-    }
+    const head = (kind) => key + kind + documentUrl + '\n' + String_(command);
+    if (args instanceof ArrayBuffer_) return { h: head('r'), r: from(new Uint8Array_(args)) };
     if (isView(args)) {
-      return {
-        key: key,
-        doc: documentUrl,
-        cmd: String(command),
-        raw: from(new Uint8Array_(args.buffer, args.byteOffset, args.byteLength)),
-      };
+      return { h: head('r'), r: from(new Uint8Array_(args.buffer, args.byteOffset, args.byteLength)) };
     }
-    return { key: key, doc: documentUrl, cmd: String(command), args: args };
+    if (args !== null && typeof args === 'object' && prototypeOf(args) === ObjectPrototype &&
+        keysOf(args).length === 0) {
+      return { h: head('-') };
+    }
+    return { h: head('a'), a: args };
+  }
+
+  function settle(answer) {
+    if (answer && answer.ok === true) return answer.value === undefined ? null : answer.value;
+    throw answer && typeof answer.error === 'string' ? answer.error
+                                                     : 'malformed answer from the desktop shell';
+  }
+
+  function failure(e) {
+    throw typeof e === 'string' ? e : String_(e && e.message ? e.message : e);
   }
 
   function invoke(command, args) {
     if (args === undefined) args = {};
-    return new Promise_(function (resolve, reject) {
-      let sent;
-      try {
-        sent = call(channel, message(command, args));
-      } catch (e) {
-        reject(String(e && e.message ? e.message : e));
-        return;
-      }
-      then.call(sent, function (answer) {
-        if (answer && answer.ok === true) {
-          resolve(answer.value === undefined ? null : answer.value);
-        } else if (answer && typeof answer.error === 'string') {
-          reject(answer.error);
-        } else {
-          reject('malformed answer from the desktop shell');
-        }
-      }, function (e) {
-        reject(String(e && e.message ? e.message : e));
-      });
-    });
+    let sent;
+    try {
+      sent = call(channel, message(command, args));
+    } catch (e) {
+      return Promise_.reject(String_(e && e.message ? e.message : e));
+    }
+    return then.call(sent, settle, failure);
   }
 
   function unlisten(event, id) {

@@ -87,11 +87,15 @@ class LateCalls {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value,
                              WebKitScriptMessageReply* reply, gpointer data) {
     auto* self = static_cast<LateCalls*>(data);
-    JSCValue* command = jsc_value_object_get_property(value, "cmd");
-    char* text = jsc_value_to_string(command);
-    const bool late = std::string_view(text).starts_with(kLatePrefix);
+    // The command ends the call's head text, after the line feed that ends the address.
+    JSCValue* head = jsc_value_object_get_property(value, "h");
+    char* text = jsc_value_to_string(head);
+    const std::string_view all(text);
+    const auto line_end = all.find('\n');
+    const bool late =
+        line_end != std::string_view::npos && all.substr(line_end + 1).starts_with(kLatePrefix);
     g_free(text);
-    g_object_unref(command);
+    g_object_unref(head);
     if (late) {
       std::lock_guard lock(self->mutex_);
       self->held_.emplace_back(JSC_VALUE(g_object_ref(value)),
