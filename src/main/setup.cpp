@@ -68,8 +68,13 @@ shell::Result<void> run_setup(shell::App& app, const SetupInputs& inputs) {
   const std::string boot_language = read_installer_language(inputs.installer_key);
   std::string script = panel_init_script(inputs.start_url, boot_language);
 
-  auto window = app.create_window(
-      main_window_description(std::move(window_address), inputs.title, std::move(script)));
+  auto description =
+      main_window_description(std::move(window_address), inputs.title, std::move(script));
+  // A lost web process brings back the start page, never a spent hand-off address.
+  if (begins_with_http(inputs.start_url)) {
+    if (const auto parsed = url::parse(inputs.start_url)) description.restart_url = parsed->href();
+  }
+  auto window = app.create_window(description);
   if (!window) return std::unexpected(window.error());
 
   if (begins_with_http(inputs.start_url)) {

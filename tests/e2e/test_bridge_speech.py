@@ -61,6 +61,20 @@ def test_bridge_without_a_speech_tool(server, shell_factory, fakes):
     shell.stop()
 
 
+def test_bridge_speaks_a_text_cut_inside_a_surrogate_pair(server, shell_factory, fakes):
+    # The bridge cuts at 400 UTF-16 units: here between the two halves of an emoji. The lone half
+    # reaches the shell as U+FFFD, and the text is still spoken.
+    server.panel(page(PING_JS + """
+      await pingPong(%d);
+      window.postMessage({ type: "morvek.tts.speak", text: "a".repeat(399) + "\\u{1F600}" }, "*");
+      await qf.report("sent", true);""" % PONG_WAIT_MS))
+    shell = shell_factory(env=SHELL_ENV)
+    assert server.wait_report("sent", timeout=60)
+    spoken = [c for c in fakes.wait_call("spd-say", count=2) if c != ["-C"]]
+    assert len(spoken) == 1 and spoken[0][-2:] == ["--", "a" * 399 + "\ufffd"], spoken
+    shell.stop()
+
+
 CUT_TEXT = "a" * 399 + "\U0001F600" + "tail"  # the astral character is the 400th code point
 # name, tts_speak arguments, expected speaking argv after "spd-say" (None: nothing is spoken),
 # expected answer (None: null; "ARG <key>": the shell's argument error).

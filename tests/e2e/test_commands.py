@@ -188,7 +188,8 @@ def test_calls_without_the_key_are_dropped_and_frames_have_no_page_api(shell, dr
     (window,) = shell.windows()
     assert "MAXIMIZED_VERT" in window.states()
     assert ok(driver.invoke("main", "window.is_maximized")) is True
-    assert len([line for line in shell.lines() if DROPPED in line]) == 4
+    # One line for the document, however many calls it dropped.
+    assert len([line for line in shell.lines() if DROPPED in line]) == 1
     # The page's own calls still work after the dropped ones.
     assert ok(driver.invoke("main", "morvek_app_ready")) is None
 

@@ -78,6 +78,9 @@ void register_asset_scheme(WebKitWebContext* context, const std::string& scheme,
                                          new AssetTable{scheme, std::move(assets)},
                                          [](gpointer p) { delete static_cast<AssetTable*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  // Display-isolated: only pages of the scheme itself may load or open its addresses, so a remote
+  // page cannot reach the origin that may call every command.
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }

@@ -11,7 +11,8 @@
 
 namespace qf::shell::detail {
 
-// Registers the scheme on the context, marked secure and CORS-enabled. The one registration point.
+// Registers the scheme on the context, marked display-isolated, secure and CORS-enabled. The one
+// registration point.
 void register_asset_scheme(WebKitWebContext* context, const std::string& scheme,
                            std::vector<Asset> assets);
 

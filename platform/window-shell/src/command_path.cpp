@@ -88,13 +88,7 @@ void read_arguments(JSCValue* message, char kind, Json& args, bool& raw_body) {
     args = Json::binary(std::vector<std::uint8_t>(data, data + size));
     return;
   }
-  if (auto direct = json_of_js_value(value.get())) {
-    args = std::move(*direct);
-    return;
-  }
-  GCharPtr json(jsc_value_to_json(value.get(), 0));
-  args = json ? Json::parse(json.get(), nullptr, false) : Json();
-  if (args.is_discarded()) args = Json();
+  args = json_of_page_value(value.get());
 }
 
 // The answer is built in the context WebKit gave the received message, so the UI process needs
@@ -126,7 +120,10 @@ gboolean on_page_call(WebKitUserContentManager*, JSCValue* message, WebKitScript
   try {
     CallHead head = read_head(message, app->invoke_key);
     if (!head.keyed) {
-      app->log("dropped a page call without the invoke key (window `" + window->label + "`)");
+      // One line per document: a frame that keeps posting cannot flood standard error.
+      if (window->keyless_calls++ == 0) {
+        app->log("dropped a page call without the invoke key (window `" + window->label + "`)");
+      }
       window->held_replies.push_back(ref_reply(reply));
       if (window->held_replies.size() > kMaxHeldReplies) window->held_replies.pop_front();
       return TRUE;
@@ -204,8 +201,16 @@ void connect_command_path(const std::shared_ptr<WindowState>& window, const std:
       G_CONNECT_DEFAULT);
 }
 
-void release_held_replies(WindowState& window) {
+void end_document_calls(WindowState& window) {
   window.held_replies.clear();
+  const std::size_t more = std::exchange(window.keyless_calls, 0);
+  if (more > 1) {
+    if (auto app = window.app.lock()) {
+      app->log("dropped " + std::to_string(more - 1) +
+               " more page calls without the invoke key from a document that is gone (window `" +
+               window.label + "`)");
+    }
+  }
 }
 
 }  // namespace qf::shell::detail

@@ -12,8 +12,9 @@ namespace qf::shell::detail {
 // content manager (main thread).
 void connect_command_path(const std::shared_ptr<WindowState>& window, const std::string& handler);
 
-// Releases the replies of dropped calls held for the window (main thread).
-void release_held_replies(WindowState& window);
+// The window's document has gone (a new one, or the window itself): releases the replies of
+// the calls it dropped and says how many followed the first (main thread).
+void end_document_calls(WindowState& window);
 
 // Checks and routes one call of the window that carries the invoke key (main thread).
 void route_call(AppState& app, const std::shared_ptr<WindowState>& window, Invocation& call);

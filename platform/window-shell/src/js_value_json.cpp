@@ -1,6 +1,7 @@
 #include "js_value_json.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "owned.hpp"
 
@@ -113,11 +114,12 @@ class Walk {
     return constructor && object_constructor_ && constructor.get() == object_constructor_.get();
   }
 
-  // The UTF-8 conversion ends a text at an unpaired surrogate; such a text goes through the JSON
-  // text, which refuses it.
+  // The UTF-8 conversion ends a text at an unpaired surrogate: the text is read as the web reads
+  // a USVString, each unpaired surrogate a U+FFFD.
   std::optional<std::string> string_of(JSCValue* value) {
-    if (!well_formed(value)) return std::nullopt;
-    GBytesPtr bytes(jsc_value_to_string_as_bytes(value));
+    GObjectPtr<JSCValue> text = well_formed(value);
+    if (!text) return std::nullopt;
+    GBytesPtr bytes(jsc_value_to_string_as_bytes(text.get()));
     if (!bytes) return std::nullopt;
     gsize size = 0;
     const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
@@ -125,17 +127,18 @@ class Walk {
     return std::string(data, size);
   }
 
-  bool well_formed(JSCValue* text) {
+  GObjectPtr<JSCValue> well_formed(JSCValue* text) {
     if (!well_formed_function_) {
       well_formed_function_ = GObjectPtr<JSCValue>(
-          jsc_context_evaluate(context_, "(function (s) { return s.isWellFormed(); })", -1));
+          jsc_context_evaluate(context_, "(function (s) { return s.toWellFormed(); })", -1));
       if (!well_formed_function_ || !jsc_value_is_function(well_formed_function_.get())) {
-        return false;
+        return {};
       }
     }
     GObjectPtr<JSCValue> answer(
         jsc_value_function_call(well_formed_function_.get(), JSC_TYPE_VALUE, text, G_TYPE_NONE));
-    return answer && jsc_value_is_boolean(answer.get()) && jsc_value_to_boolean(answer.get());
+    if (!answer || !jsc_value_is_string(answer.get())) return {};
+    return answer;
   }
 
   JSCContext* context_;
@@ -151,6 +154,45 @@ std::optional<Json> json_of_js_value(JSCValue* value) {
   bool absent = false;
   if (!walk.read(value, out, absent, 0) || absent) return std::nullopt;
   return out;
+}
+
+void replace_lone_surrogate_escapes(std::string& json) {
+  constexpr std::string_view kReplacement = "\\ufffd";
+  const auto unit_at = [&json](std::size_t at) -> long {
+    if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u') return -1;
+    const std::string digits = json.substr(at + 2, 4);
+    char* end = nullptr;
+    const long unit = std::strtol(digits.c_str(), &end, 16);
+    return end == digits.c_str() + 4 ? unit : -1;
+  };
+  const auto high = [](long unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+  const auto low = [](long unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    if (json[at] != '\\') continue;
+    const long unit = unit_at(at);
+    if (unit < 0) {
+      ++at;  // another escape: its second character is no backslash of its own
+      continue;
+    }
+    if (high(unit) && low(unit_at(at + 6))) {
+      at += 11;  // a pair
+    } else if (high(unit) || low(unit)) {
+      json.replace(at, 6, kReplacement);
+      at += 5;
+    } else {
+      at += 5;
+    }
+  }
+}
+
+Json json_of_page_value(JSCValue* value) {
+  if (auto direct = json_of_js_value(value)) return std::move(*direct);
+  GCharPtr text(jsc_value_to_json(value, 0));
+  if (!text) return Json();
+  std::string json(text.get());
+  replace_lone_surrogate_escapes(json);
+  Json parsed = Json::parse(json, nullptr, false);
+  return parsed.is_discarded() ? Json() : parsed;
 }
 
 }  // namespace qf::shell::detail

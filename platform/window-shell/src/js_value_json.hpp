@@ -10,11 +10,17 @@
 
 namespace qf::shell::detail {
 
-// The value as its JSON text would read back: an integral number within 2^53 is an integer, any
-// other number a float, NaN and infinities null, undefined properties absent. nullopt for what
-// only the JSON text reads faithfully (dates, boxed values, maps, bytes inside the arguments,
-// strings with unpaired surrogates, cycles and very deep nesting); the caller then takes that
-// path.
+// A page's value as JSON, as its JSON text would read back: an integral number within 2^53 is an
+// integer, any other number a float, NaN and infinities null, undefined properties absent, and
+// every unpaired surrogate of a text U+FFFD (the web's rule for a USVString). Read from the value
+// itself where it can be, else from its JSON text; null when it has none.
+Json json_of_page_value(JSCValue* value);
+
+// The first way: nullopt for what only the JSON text reads faithfully (dates, boxed values, maps,
+// bytes inside the arguments, cycles and very deep nesting).
 std::optional<Json> json_of_js_value(JSCValue* value);
+
+// In a JSON text, each escaped unpaired surrogate becomes an escaped U+FFFD.
+void replace_lone_surrogate_escapes(std::string& json);
 
 }  // namespace qf::shell::detail

@@ -51,6 +51,14 @@ struct WindowState {
   GdkWindowState gdk_state = static_cast<GdkWindowState>(0);
   bool inspector_shown = false;
 
+  // Where the window goes again when its web process ends, and when it last did.
+  std::string restart_url;
+  std::optional<gint64> last_restart;  // monotonic microseconds
+  bool restart_pending = false;
+
+  // Page calls without the invoke key from the shown document after the first, which was logged.
+  std::size_t keyless_calls = 0;
+
   std::vector<std::function<void(WindowEvent)>> event_handlers;
   std::vector<std::function<bool(const LoadFailure&, WindowControl&)>> load_failed_handlers;
   // Replies of dropped calls: held unanswered so that the caller's promise stays pending.

@@ -1,5 +1,7 @@
 #include "web_context.hpp"
 
+#include <glib/gstdio.h>
+
 #include "asset_scheme.hpp"
 #include "owned.hpp"
 
@@ -13,7 +15,11 @@ WebKitWebContext* make_web_context(const ShellConfig& config) {
   GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data_dir.get(),
                    "base-cache-directory", cache_dir.get(), nullptr)));
-  g_mkdir_with_parents(data_dir.get(), 0700);
+  // Cookies, storage and the cache are the user's alone.
+  for (const char* dir : {data_dir.get(), cache_dir.get()}) {
+    g_mkdir_with_parents(dir, 0700);
+    g_chmod(dir, 0700);
+  }
   GCharPtr cookie_file(g_build_filename(data_dir.get(), "cookies.sqlite", nullptr));
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager.get()), cookie_file.get(),

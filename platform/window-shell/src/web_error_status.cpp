@@ -8,12 +8,9 @@ int web_error_status(GQuark domain, int code) {
   if (domain == WEBKIT_NETWORK_ERROR) {
     return code == WEBKIT_NETWORK_ERROR_CANCELLED ? kStatusOperationCanceled : kStatusUnknown;
   }
-  if (domain == WEBKIT_POLICY_ERROR) {
-    // A navigation replaced by another one, or stopped by a policy decision.
-    return code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE
-               ? kStatusOperationCanceled
-               : kStatusUnknown;
-  }
+  // A navigation replaced by another one, stopped by a policy decision, or to something the web
+  // view does not show: nothing failed to reach the network.
+  if (domain == WEBKIT_POLICY_ERROR) return kStatusOperationCanceled;
   if (domain == G_RESOLVER_ERROR) return kStatusHostNameNotResolved;
   if (domain == G_IO_ERROR) {
     switch (code) {

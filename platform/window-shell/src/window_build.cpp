@@ -7,25 +7,11 @@
 #include "owned.hpp"
 #include "url/url.hpp"
 #include "web_error_status.hpp"
+#include "window_signals.hpp"
 
 namespace qf::shell::detail {
 
 namespace {
-
-using WeakWindow = std::weak_ptr<WindowState>;
-
-std::shared_ptr<WindowState> lock(gpointer data) {
-  auto window = static_cast<WeakWindow*>(data)->lock();
-  return window && !window->gone.load() ? window : nullptr;
-}
-
-template <class Callback>
-void connect(gpointer instance, const char* signal, Callback callback,
-             const std::shared_ptr<WindowState>& window) {
-  g_signal_connect_data(
-      instance, signal, reinterpret_cast<GCallback>(callback), new WeakWindow(window),
-      [](gpointer data, GClosure*) { delete static_cast<WeakWindow*>(data); }, G_CONNECT_DEFAULT);
-}
 
 void fire(WindowState& w, WindowEvent event) {
   // A handler may add handlers; run the ones present now.
@@ -95,7 +81,7 @@ void on_destroy(GtkWidget*, gpointer data) {
   // Handlers may hold handles of this window: letting them go breaks the cycle.
   w->event_handlers.clear();
   w->load_failed_handlers.clear();
-  release_held_replies(*w);
+  end_document_calls(*w);
   w->window = nullptr;
   w->view = nullptr;
   w->content = nullptr;
@@ -135,7 +121,7 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
       w->committed = committed_address(view);
       // A new document: the old one's listeners and unanswered dropped calls are gone with it.
       if (auto app = w->app.lock()) app->listeners.forget_window(w->label);
-      release_held_replies(*w);
+      end_document_calls(*w);
       break;
     }
     case WEBKIT_LOAD_FINISHED:
@@ -231,6 +217,7 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   auto w = std::make_shared<WindowState>();
   w->label = description.label;
   w->app = app;
+  w->restart_url = description.restart_url.empty() ? address->href() : description.restart_url;
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   if (app->config.global_page_api) add_script(content.get(), app->page_api_script);
@@ -274,6 +261,8 @@ Result<std::shared_ptr<WindowState>> build_window(const std::shared_ptr<AppState
   connect(view, "load-failed-with-tls-errors", on_load_failed_tls, w);
   connect(webkit_web_view_get_inspector(view), "closed", on_inspector_closed, w);
   connect_command_path(w, app->config.names.message_handler);
+  connect_navigation_policy(w);
+  connect_web_process_restart(w);
 
   {
     std::lock_guard guard(app->windows_mutex);

@@ -74,8 +74,8 @@ TEST(Invoke, AnswersEveryCallThatCarriesTheKey) {
 }
 
 // What a command sees of the page's arguments is what their JSON text says: integral numbers are
-// integers, undefined is absent, a date is its text, a text with an unpaired surrogate spoils the
-// arguments, typed arrays are raw bodies.
+// integers, undefined is absent, a date is its text, typed arrays are raw bodies; and an unpaired
+// surrogate is U+FFFD, as the web reads such a text.
 TEST(Invoke, ArgumentsReadAsTheirJsonText) {
   Harness h;
   Json r = run_page(h, "args.html", "args");
@@ -84,7 +84,13 @@ TEST(Invoke, ArgumentsReadAsTheirJsonText) {
   const std::pair<const char*, std::string> cases[] = {
       {"text", R"({"e":"","q":"\"\\\n\t/","s":"ü€😀"})"},
       {"nul", R"({"s":"a\u0000b"})"},
-      {"lone_surrogate", "null"},
+      {"lone_surrogate",
+       "{\"s\":\"a\xEF\xBF\xBD"
+       "b\"}"},
+      {"lone_low", "{\"s\":\"\xEF\xBF\xBDx\",\"t\":[\"\xF0\x9F\x98\x80\xEF\xBF\xBD\"]}"},
+      {"cut_emoji", "{\"s\":\"aaa\xEF\xBF\xBD\"}"},
+      {"deep_lone",
+       R"({"d":)" + std::string(100, '[') + "\"x\xEF\xBF\xBD\"" + std::string(100, ']') + "}"},
       {"replacement", "{\"s\":\"\xEF\xBF\xBD\"}"},
       {"integers", R"({"a":0,"b":0,"c":7,"d":-7,"e":2,"f":1000,"g":9007199254740992,)"
                    R"("h":-9007199254740992})"},
@@ -123,6 +129,38 @@ TEST(Invoke, SubFrameHasNoPageApiAndItsCallsAreDropped) {
   Json r = run_page(h, "frame.html", "frame");
   EXPECT_EQ(r, (Json{{"api", "undefined"}}));
   EXPECT_NE(errors.text().find("dropped a page call without the invoke key"), std::string::npos);
+}
+
+// A frame that keeps posting without the key costs one line when it starts and one when its
+// document is gone.
+TEST(Invoke, CallsWithoutTheKeyAreLoggedOncePerDocument) {
+  Harness h;
+  StderrCapture errors;
+  Shell shell(h.config());
+  shell.set_command_handler(h.handler());
+  Driver driver;
+  shell.set_setup([&](App& app) -> Result<void> {
+    auto window = app.create_window(describe("main", "flood.html"));
+    if (!window) return std::unexpected(window.error());
+    driver.start(app, [&, w = *window](App& a) mutable {
+      EXPECT_EQ(h.next_report("flood"), (Json{{"api", "undefined"}}));
+      EXPECT_TRUE(w.navigate("morvek-app://localhost/storage.html").has_value());
+      EXPECT_TRUE(h.next_report("storage").has_value());
+      a.exit(0);
+    });
+    return {};
+  });
+  EXPECT_EQ(shell.run(), 0);
+  const std::string log = errors.text();
+  const std::string first = "dropped a page call without the invoke key (window `main`)";
+  const auto at = log.find(first);
+  ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+  EXPECT_EQ(log.find(first, at + 1), std::string::npos) << "logged more than once";
+  EXPECT_NE(log.find("dropped 19999 more page calls without the invoke key from a document that "
+                     "is gone (window `main`)"),
+            std::string::npos)
+      << log.substr(0, 2000);
+  EXPECT_LT(log.size(), 4096U);
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ struct WindowDescription {
   bool focus = true;
   // Run in the top frame only, at document start, after the global page API script.
   std::vector<std::string> init_scripts;
+  // Loaded again when the window's web process ends; empty: the window's own address.
+  std::string restart_url;
 };
 
 enum class WindowEvent : std::uint8_t {

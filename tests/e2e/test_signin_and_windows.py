@@ -1,6 +1,6 @@
-"""Sign-in jobs where they meet the window shell, with the real shell: a job that outlives the
-window it was started from, and a page on another host of the maker that calls a sign-in command
-while it sends the main window to the panel page."""
+"""Shared sign-in where it meets the windows, with the real shell: a job that outlives the window
+it was started from, a page on another host of the maker that calls a sign-in command while it
+sends the main window to the panel page, and the gate page after a start-up hand-off."""
 
 from __future__ import annotations
 
@@ -8,9 +8,10 @@ import os
 import threading
 import time
 
-from harness import MAKER_DOMAIN, PANEL_PATH, SERVICE_HOST, SERVICE_ORIGIN, Response, page
-from test_signin import (ACCESS_OK, PREFIX, TICKET_OK, assert_no_secrets, no_record,
-                         route_sign_in_calls, stored_record)
+from harness import (MAKER_DOMAIN, PANEL_PATH, PANEL_URL, SERVICE_HOST, SERVICE_ORIGIN, Response,
+                     page)
+from test_signin import (ACCESS_OK, HANDED, OLD, PREFIX, REFRESHED, TICKET_OK, assert_no_secrets,
+                         no_record, route_sign_in_calls, store_record, stored_record)
 
 OTHER_HOST = f"other.{MAKER_DOMAIN}"
 FOREIGN_TOKEN = "FOREIGNaccessTOKEN-other-host-7777"
@@ -97,3 +98,21 @@ def test_a_page_elsewhere_never_mints_while_the_panel_page_commits(server, shell
     (window,) = shell.windows()
     window.close()
     assert shell.wait_exit(30) == 0
+
+
+def test_the_gate_page_after_a_hand_off_retries_the_start_url(server, shell_factory, keyring,
+                                                               tmp_path):
+    store_record(keyring, OLD)
+    server.route(SERVICE_HOST, "/api/auth/refresh", REFRESHED, method="POST")
+    server.route(SERVICE_HOST, "/api/sso/ticket", HANDED, method="POST")
+    server.route(SERVICE_HOST, "/api/sso/session", Response.reset())
+    server.panel(page('await qf.report("panel", location.href);'))
+    shell = shell_factory(env={"MORVEK_SIGNIN_DIR": str(tmp_path / "signin")})
+    shell.wait_output(PREFIX + "start: shared session → ticket hand-off")
+    server.wait_request(SERVICE_HOST, "/api/sso/session")
+    # The gate page's own retry, ten seconds on, goes to the start URL: the hand-off address
+    # held a ticket that is spent.
+    assert server.wait_report("panel", timeout=30) == PANEL_URL
+    assert len(server.requests(path="/api/sso/session")) == 1
+    assert_no_secrets([shell])
+    shell.stop()
