@@ -46,18 +46,18 @@ std::expected<void, int> write_all(int fd, std::string_view text) {
   return write_all(fd, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
-std::expected<UniqueFd, int> open_private_dir(const std::string& path, LoosePermissions loose) {
-  std::filesystem::path dir = std::filesystem::path(path).lexically_normal();
-  if (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path();
-  if (const auto parent = dir.parent_path(); !parent.empty()) {
-    std::error_code error;
-    std::filesystem::create_directories(parent, error);
-    if (error) return std::unexpected(error.value());
-  }
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno);
+std::expected<UniqueFd, int> open_existing_private_dir(const std::string& path,
+                                                       LoosePermissions loose) {
   UniqueFd handle(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  // A symbolic link gives ELOOP or, with O_DIRECTORY, ENOTDIR.
-  if (!handle.valid()) return std::unexpected(errno);
+  if (!handle.valid()) {
+    const int error = errno;
+    // With O_DIRECTORY a symbolic link gives ENOTDIR: name it for what it is.
+    struct stat link {};
+    if (error == ENOTDIR && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      return std::unexpected(ELOOP);
+    }
+    return std::unexpected(error);
+  }
   struct stat info {};
   if (::fstat(handle.get(), &info) != 0) return std::unexpected(errno);
   if (!S_ISDIR(info.st_mode)) return std::unexpected(ENOTDIR);
@@ -67,6 +67,18 @@ std::expected<UniqueFd, int> open_private_dir(const std::string& path, LoosePerm
     if (::fchmod(handle.get(), 0700) != 0) return std::unexpected(errno);
   }
   return handle;
+}
+
+std::expected<UniqueFd, int> open_private_dir(const std::string& path, LoosePermissions loose) {
+  std::filesystem::path dir = std::filesystem::path(path).lexically_normal();
+  if (!dir.has_filename() && dir.has_relative_path()) dir = dir.parent_path();
+  if (const auto parent = dir.parent_path(); !parent.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error) return std::unexpected(error.value());
+  }
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(errno);
+  return open_existing_private_dir(path, loose);
 }
 
 std::expected<std::string, int> make_private_temp_dir(const std::string& parent,

@@ -134,11 +134,11 @@ TEST_F(Scratch, OpenPrivateDirTakesOurDirectoriesAndRefusesTheRest) {
       {"ours, group-writable, refused", [](const std::string& d) { make_dir(d, 0770); },
        LoosePermissions::kRefuse, EACCES, 0770},
       {"another user's", owned_by_nobody, LoosePermissions::kTighten, EACCES, 0700, true},
-      {"a symbolic link to a directory of ours", link_to_ours, LoosePermissions::kTighten, ENOTDIR,
+      {"a symbolic link to a directory of ours", link_to_ours, LoosePermissions::kTighten, ELOOP,
        0700},
       {"a dangling symbolic link",
        [](const std::string& d) { ASSERT_EQ(::symlink("/nonexistent/elsewhere", d.c_str()), 0); },
-       LoosePermissions::kTighten, ENOTDIR, 0},
+       LoosePermissions::kTighten, ELOOP, 0},
       {"a plain file", [](const std::string& d) { std::ofstream(d) << "x"; },
        LoosePermissions::kTighten, ENOTDIR, 0644},
   };
@@ -165,6 +165,18 @@ TEST_F(Scratch, OpenPrivateDirTakesOurDirectoriesAndRefusesTheRest) {
       }
     }
   }
+}
+
+TEST_F(Scratch, OpenExistingPrivateDirCreatesNothing) {
+  const auto missing =
+      qf::os::open_existing_private_dir(path("absent"), LoosePermissions::kTighten);
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), ENOENT);
+  EXPECT_FALSE(fs::exists(path("absent")));
+  ASSERT_EQ(::mkdir(path("loose").c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(path("loose").c_str(), 0770), 0);
+  EXPECT_TRUE(qf::os::open_existing_private_dir(path("loose"), LoosePermissions::kTighten));
+  EXPECT_EQ(mode_of(path("loose")), 0700u);
 }
 
 TEST_F(Scratch, OpenPrivateDirMakesMissingParents) {

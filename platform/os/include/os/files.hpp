@@ -41,10 +41,12 @@ enum class LoosePermissions : std::uint8_t {
   kRefuse,   // refused with EACCES
 };
 
-// Creates the directory (0700, with any missing parents) when it is missing, then opens it without
-// following a symbolic link and judges the opened handle, so that nothing can be swapped in
-// between: a symbolic link or anything else that is no directory is refused (ENOTDIR or ELOOP), a
-// directory of another user too (EACCES).
+// Opens a directory without following a symbolic link and judges the opened handle, so that nothing
+// can be swapped in between: a symbolic link is refused (ELOOP), anything else that is no directory
+// too (ENOTDIR), and so is a directory of another user (EACCES). A missing one gives ENOENT.
+[[nodiscard]] std::expected<UniqueFd, int> open_existing_private_dir(const std::string& path,
+                                                                     LoosePermissions loose);
+// The same, creating the directory (0700, with any missing parents) when it is missing.
 [[nodiscard]] std::expected<UniqueFd, int> open_private_dir(const std::string& path,
                                                             LoosePermissions loose);
 
