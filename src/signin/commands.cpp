@@ -93,7 +93,7 @@ void morvek_signin_state(shell::Invocation call) {
   }
   bool signed_in = false;
   if (ms::shared_signin_enabled()) {
-    const ms::SigninContext context = ms::make_signin_context();
+    const ms::SigninContext context = ms::make_signin_context(context::kServiceOrigin);
     auto record = ms::read_shared_record(context);
     // A store that cannot be read counts as signed out.
     if (record && record->has_value()) {
