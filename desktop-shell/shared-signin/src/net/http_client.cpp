@@ -70,6 +70,8 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  // Taking less than was given ends the transfer: a longer body is read no further.
+  if (length > kMaxBodyBytes - transfer.body.size()) return 0;
   transfer.body.append(data, length);
   return length;
 }
