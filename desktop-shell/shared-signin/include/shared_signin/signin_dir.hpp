@@ -27,8 +27,8 @@ inline constexpr std::string_view kMarkerFileName = "signed-out-at";
 
 // Creates the directory (0700, with any missing parents) and gives its opened handle. Another
 // shell of the family may have made it: one of ours is used, tightened to 0700 when group or others
-// could write it; a symbolic link, or a directory of another user, is refused with one log line
-// naming it. The error is "<dir>: " and the system's text.
+// could write it; a symbolic link, or a directory of another user, is refused. Every failure logs
+// one line naming the directory; the error is "<dir>: " and the system's text.
 [[nodiscard]] std::expected<qf::os::UniqueFd, std::string> create_signin_dir(
     const std::filesystem::path& dir);
 
