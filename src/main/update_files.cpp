@@ -7,8 +7,8 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
-#include <system_error>
 
+#include "os/files.hpp"
 #include "os/os.hpp"
 
 namespace qf::app {
@@ -38,28 +38,6 @@ char ascii_lower(char c) {
 std::string last_error() {
   return os::error_text(errno);
 }
-
-// Owns one file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  [[nodiscard]] int get() const { return fd_; }
-  [[nodiscard]] bool valid() const { return fd_ >= 0; }
-  // Closes now, so that a failing close is seen.
-  [[nodiscard]] bool close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -97,49 +75,33 @@ std::expected<std::string, std::string> filter_installer_name(std::string_view f
 }
 
 std::expected<std::string, std::string> prepare_download_dir(const std::string& temp_dir) {
-  const std::filesystem::path parent(temp_dir);
-  std::error_code error;
-  std::filesystem::create_directories(parent, error);
-  if (error) return std::unexpected(error.message());
-  const std::string dir = (parent / kDownloadDirName).string();
-
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(last_error());
-  // The temporary directory is shared: take the directory only when it is ours alone. Opening it
-  // without following a link and checking the open directory leaves no gap to swap it in between.
-  Fd handle(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!handle.valid()) {
-    // A symbolic link gives ELOOP or, with O_DIRECTORY, ENOTDIR.
-    return std::unexpected(last_error());
-  }
-  struct stat info {};
-  if (::fstat(handle.get(), &info) != 0) return std::unexpected(last_error());
-  if (info.st_uid != ::geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return std::unexpected(os::error_text(EACCES));
-  }
-  return dir;
+  const std::string name = std::string(kDownloadDirName) + "-" + std::to_string(os::user_id());
+  const std::string dir = (std::filesystem::path(temp_dir) / name).string();
+  // The temporary directory is shared: the per-user name may have been taken by someone else
+  // first. Then this download goes to a fresh directory that nobody else can have made.
+  if (os::open_private_dir(dir, os::LoosePermissions::kRefuse)) return dir;
+  auto fresh = os::make_private_temp_dir(temp_dir, name + "-");
+  if (!fresh) return std::unexpected(os::error_text(fresh.error()));
+  return std::move(*fresh);
 }
 
 std::expected<void, std::string> create_empty_file(const std::string& path) {
-  Fd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  os::UniqueFd file(
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!file.valid()) return std::unexpected(last_error());
-  if (!file.close()) return std::unexpected(last_error());
+  if (auto closed = file.close(); !closed) return std::unexpected(os::error_text(closed.error()));
   return {};
 }
 
 std::expected<void, std::string> append_to_file(const std::string& path,
                                                 std::span<const unsigned char> bytes) {
-  Fd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  os::UniqueFd file(::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return std::unexpected(last_error());
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(last_error());
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  if (auto written = os::write_all(file.get(), bytes); !written) {
+    return std::unexpected(os::error_text(written.error()));
   }
   // A full disk can show first at close on some file systems.
-  if (!file.close()) return std::unexpected(last_error());
+  if (auto closed = file.close(); !closed) return std::unexpected(os::error_text(closed.error()));
   return {};
 }
 
@@ -151,7 +113,7 @@ std::expected<std::uint64_t, std::string> file_length(const std::string& path) {
 }
 
 std::expected<void, std::string> make_owner_executable(const std::string& path) {
-  Fd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  os::UniqueFd file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file.valid()) return std::unexpected(last_error());
   if (::fchmod(file.get(), 0700) != 0) return std::unexpected(last_error());
   return {};

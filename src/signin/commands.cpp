@@ -62,7 +62,7 @@ shell::Outcome morvek_signin_state(const shell::CommandInput& call) {
   if (!context::is_own_panel_page(call.caller)) return std::unexpected(std::string(ms::words::kNo));
   bool signed_in = false;
   if (ms::shared_signin_enabled()) {
-    const ms::SigninContext context = ms::make_signin_context();
+    const ms::SigninContext context = ms::make_signin_context(context::kServiceOrigin);
     auto record = ms::read_shared_record(context);
     // A store that cannot be read counts as signed out.
     if (record && record->has_value()) {

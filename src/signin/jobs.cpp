@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "context/settings.hpp"
 #include "secret_text.hpp"
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/net.hpp"
@@ -84,17 +85,17 @@ JobResult logged(std::string_view name, const Work& work) {
 }  // namespace
 
 JobResult signin_mint_job(const std::filesystem::path& dir, const std::string& access_token) {
-  const ms::SigninContext context = ms::make_signin_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir, context::kServiceOrigin);
   return logged("mint", mint_work(context, access_token));
 }
 
 JobResult signin_adopt_job(const std::filesystem::path& dir, const std::string& ticket) {
-  const ms::SigninContext context = ms::make_signin_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir, context::kServiceOrigin);
   return logged("adopt", adopt_work(context, ticket));
 }
 
 JobResult signin_forget_job(const std::filesystem::path& dir) {
-  const ms::SigninContext context = ms::make_signin_context(dir);
+  const ms::SigninContext context = ms::make_signin_context(dir, context::kServiceOrigin);
   const auto outcome = ms::sign_out_everywhere(context);
   if (!outcome) {
     ms::signin_log("forget: " + std::string(outcome.error().word()));

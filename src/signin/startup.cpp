@@ -4,6 +4,7 @@
 #include <expected>
 #include <string_view>
 
+#include "context/settings.hpp"
 #include "secret_text.hpp"
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/handoff_url.hpp"
@@ -80,7 +81,7 @@ std::expected<std::string, StartReason> shared_session_address(const ms::SigninC
 }
 
 std::expected<std::string, StartReason> decide(const std::string& start_url) {
-  const ms::SigninContext context = ms::make_signin_context();
+  const ms::SigninContext context = ms::make_signin_context(context::kServiceOrigin);
   // Before the lock and whatever follows: a sign-out from before this start is no news to the
   // watcher.
   last_seen_signed_out_at().store(ms::read_signed_out_at(context.dir));

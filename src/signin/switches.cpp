@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "context/settings.hpp"
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/sign_out.hpp"
 #include "signin/switch_answer.hpp"
@@ -77,7 +78,8 @@ std::optional<int> run_signin_switches(std::span<const std::string> args) {
     return std::nullopt;
   }
   // Released before the caller ends the process.
-  const morvek::signin::SigninContext context = morvek::signin::make_signin_context();
+  const morvek::signin::SigninContext context =
+      morvek::signin::make_signin_context(context::kServiceOrigin);
   return answer_signin_switch(*which, context);
 }
 

@@ -11,6 +11,7 @@ import itertools
 import json
 import os
 import queue
+import stat
 import subprocess
 
 import pytest
@@ -20,6 +21,7 @@ from harness import SERVICE_HOST, Response, page
 HERE = os.path.dirname(os.path.abspath(__file__))
 MiB = 1024 * 1024
 NOBODY = 65534
+DOWNLOAD_DIR = f"morvek-update-{os.geteuid()}"  # one per user in the shared temporary directory
 NO_DOWNLOAD = "no download in progress"
 INCOMPLETE = "incomplete download"
 
@@ -46,7 +48,7 @@ class UpdatePage:
     def __init__(self, server, shell_factory, tmpdir: str):
         self.server = server
         self.tmpdir = tmpdir
-        self.download_dir = os.path.join(tmpdir, "morvek-update")
+        self.download_dir = os.path.join(tmpdir, DOWNLOAD_DIR)
         self._steps: queue.Queue = queue.Queue()
         self._seq = itertools.count()
         self._answers = 0
@@ -226,17 +228,37 @@ def test_full_disk_keeps_the_count(update_page, tmp_path):
         subprocess.run(["umount", "-l", str(small)], check=False)
 
 
-@pytest.mark.parametrize("make, error", [
-    (lambda d: (os.mkdir(d + "-elsewhere", 0o700), os.symlink(d + "-elsewhere", d)),
-     "Not a directory"),
-    (lambda d: (os.mkdir(d, 0o700), os.chown(d, NOBODY, NOBODY)), "Permission denied"),
-    (lambda d: (os.mkdir(d, 0o700), os.chmod(d, 0o777)), "Permission denied"),
+@pytest.mark.parametrize("make", [
+    lambda d: (os.mkdir(d + "-elsewhere", 0o700), os.symlink(d + "-elsewhere", d)),
+    lambda d: (os.mkdir(d, 0o700), os.chown(d, NOBODY, NOBODY)),
+    lambda d: (os.mkdir(d, 0o700), os.chmod(d, 0o777)),
 ], ids=["symlink", "other-owner", "world-writable"])
-def test_unsafe_download_directory_is_refused(update_page, tmp_path, make, error):
+def test_a_taken_download_directory_is_passed_over_for_a_fresh_private_one(
+        update_page, tmp_path, fakes, make):
+    """Someone else made this user's download directory first: the download still works, in a
+    directory nobody else can have made, and nothing reaches the taken one."""
     tmpdir = tmp_path / "tmp"
     tmpdir.mkdir()
-    make(str(tmpdir / "morvek-update"))
+    taken = str(tmpdir / DOWNLOAD_DIR)
+    make(taken)
+    before = os.lstat(taken)
     updates = update_page(str(tmpdir))
-    assert updates.error("morvek_update_begin", {"filename": "setup.exe"}) == error
-    assert updates.error("morvek_update_chunk", {"data": "TWFu"}) == NO_DOWNLOAD
-    assert os.listdir(tmpdir / "morvek-update") == []
+
+    path = updates.ok("morvek_update_begin", {"filename": "setup.deb"})
+    fresh = os.path.dirname(path)
+    assert (os.path.basename(path), os.path.dirname(fresh)) == ("setup.deb", str(tmpdir))
+    assert os.path.basename(fresh).startswith(DOWNLOAD_DIR + "-")
+    info = os.lstat(fresh)
+    assert stat.S_ISDIR(info.st_mode) and info.st_mode & 0o7777 == 0o700
+    assert info.st_uid == os.geteuid()
+    assert updates.ok("morvek_update_chunk", {"data": "TWFu"}) is None
+    with open(path, "rb") as f:
+        assert f.read() == b"Man"
+
+    after = os.lstat(taken)
+    assert (after.st_mode, after.st_uid) == (before.st_mode, before.st_uid)
+    assert os.listdir(taken) == []
+    # The download keeps its path to the end.
+    assert updates.ok("morvek_update_install") == path
+    assert fakes.wait_call("xdg-open") == [[path]]
+    assert updates.shell.wait_exit(30) == 0

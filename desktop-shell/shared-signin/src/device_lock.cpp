@@ -6,15 +6,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 
+#include "os/files.hpp"
+#include "os/os.hpp"
 #include "shared_signin/signin_dir.hpp"
 
 namespace morvek::signin {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string kLockFile(kLockFileName);
 
 std::int64_t nanos_of(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
@@ -29,89 +35,101 @@ bool is_stale(const struct stat& info) {
   return age > std::chrono::duration_cast<std::chrono::nanoseconds>(kLockStaleAfter).count();
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+LockFileIdentity identity_of(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_ctim};
 }
 
-// Holds the directory's flock: removing a lock file, whether a stale one or one's own, happens
-// under it, so a check of which file stands there and its removal cannot be split by another
-// remover. Creating a lock file needs no flock: it can only succeed once the file is gone.
-class DirRemovalGuard {
+bool is_same_file(const LockFileIdentity& file, const LockFileIdentity& other) {
+  return file.device == other.device && file.inode == other.inode &&
+         nanos_of(file.changed) == nanos_of(other.changed);
+}
+
+std::optional<struct stat> lock_file_status(int dir) {
+  struct stat info {};
+  if (::fstatat(dir, kLockFile.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+  return info;
+}
+
+enum class Guard : std::uint8_t { Held, Taken, Unsupported };
+
+// Tries the directory's flock once. Every removal of a lock file, a stale one's or one's own,
+// happens under it, so that which file stands there and its removal cannot be split by another
+// remover. Creating a lock file needs none: it only succeeds once the file is gone.
+Guard try_removal_guard(int dir) {
+  int result = 0;
+  do {
+    result = ::flock(dir, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  if (result == 0) return Guard::Held;
+  return errno == EWOULDBLOCK ? Guard::Taken : Guard::Unsupported;
+}
+
+// Holds the flock from a successful try until the end of the scope.
+class RemovalGuard {
  public:
-  explicit DirRemovalGuard(const std::filesystem::path& dir)
-      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) {
-      return;
-    }
-    int result = 0;
-    do {
-      result = ::flock(fd_, LOCK_EX);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
+  explicit RemovalGuard(int dir) : dir_(dir), state_(try_removal_guard(dir)) {}
+  RemovalGuard(const RemovalGuard&) = delete;
+  RemovalGuard& operator=(const RemovalGuard&) = delete;
+  ~RemovalGuard() {
+    if (state_ == Guard::Held) ::flock(dir_, LOCK_UN);
   }
-  DirRemovalGuard(const DirRemovalGuard&) = delete;
-  DirRemovalGuard& operator=(const DirRemovalGuard&) = delete;
-  ~DirRemovalGuard() {
-    if (fd_ >= 0) {
-      ::close(fd_);  // drops the flock
-    }
-  }
-  [[nodiscard]] bool held() const { return fd_ >= 0; }
+  [[nodiscard]] Guard state() const { return state_; }
 
  private:
-  int fd_;
+  int dir_;
+  Guard state_;
 };
 
 enum class Takeover : std::uint8_t { Retry, Failed };
 
-// Removes the lock file judged stale, but only if the file standing there is still that one
-// and still stale: of two processes judging the same file, the second finds it gone.
-Takeover take_over_stale(const std::filesystem::path& path, const struct stat& judged) {
-  const DirRemovalGuard guard(path.parent_path());
-  if (!guard.held()) {
-    return Takeover::Failed;
-  }
-  struct stat current {};
-  if (::lstat(path.c_str(), &current) != 0) {
-    return Takeover::Retry;  // gone meanwhile
-  }
-  if (!same_file(current, judged) || nanos_of(current.st_mtim) != nanos_of(judged.st_mtim) ||
-      !is_stale(current)) {
+// Removes the lock file judged stale, but only if the file standing there is still that one and
+// still stale: of two processes judging the same file, the second finds it gone. Another remover
+// holding the flock makes this round fail; the caller's wait goes on and the next round tries
+// again. Where flock is not supported the file is removed without it.
+Takeover take_over_stale(int dir, const struct stat& judged) {
+  const RemovalGuard guard(dir);
+  if (guard.state() == Guard::Taken) return Takeover::Failed;
+  const auto current = lock_file_status(dir);
+  if (!current) return Takeover::Retry;  // gone meanwhile
+  if (!is_same_file(identity_of(*current), identity_of(judged)) ||
+      nanos_of(current->st_mtim) != nanos_of(judged.st_mtim) || !is_stale(*current)) {
     return Takeover::Retry;  // someone else's lock now: judge it afresh
   }
-  return ::unlink(path.c_str()) == 0 ? Takeover::Retry : Takeover::Failed;
+  return ::unlinkat(dir, kLockFile.c_str(), 0) == 0 ? Takeover::Retry : Takeover::Failed;
 }
 
-void write_pid(int fd) {
-  const std::string text = std::to_string(::getpid()) + "\n";
+// Writes the holder's process id. The identity is taken afterwards: writing changes the times.
+std::expected<LockFileIdentity, int> write_holder(int file) {
+  const std::string text = std::to_string(qf::os::process_id()) + "\n";
   // A failed write leaves an empty lock file, which locks all the same.
-  [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+  static_cast<void>(qf::os::write_all(file, text));
+  struct stat info {};
+  if (::fstat(file, &info) != 0) return std::unexpected(errno);
+  return identity_of(info);
 }
 
 LockError io_error(int code) {
-  return {LockError::Kind::Io, std::strerror(code)};
+  return {LockError::Kind::Io, qf::os::error_text(code)};
 }
 
 }  // namespace
 
-DeviceLock::DeviceLock(std::filesystem::path path, dev_t device, ino_t inode)
-    : path_(std::move(path)), device_(device), inode_(inode), held_(true) {}
+DeviceLock::DeviceLock(std::filesystem::path path, LockFileIdentity identity,
+                       std::chrono::milliseconds wait)
+    : path_(std::move(path)), identity_(identity), wait_(wait), held_(true) {}
 
 DeviceLock::DeviceLock(DeviceLock&& other) noexcept
     : path_(std::move(other.path_)),
-      device_(other.device_),
-      inode_(other.inode_),
+      identity_(other.identity_),
+      wait_(other.wait_),
       held_(std::exchange(other.held_, false)) {}
 
 DeviceLock& DeviceLock::operator=(DeviceLock&& other) noexcept {
   if (this != &other) {
     release_device_lock(*this);
     path_ = std::move(other.path_);
-    device_ = other.device_;
-    inode_ = other.inode_;
+    identity_ = other.identity_;
+    wait_ = other.wait_;
     held_ = std::exchange(other.held_, false);
   }
   return *this;
@@ -123,19 +141,22 @@ DeviceLock::~DeviceLock() {
 
 std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::path& dir,
                                                          std::chrono::milliseconds wait) {
-  if (auto made = create_signin_dir(dir); !made) {
-    return std::unexpected(LockError{LockError::Kind::Io, std::move(made.error())});
+  auto handle = create_signin_dir(dir);
+  if (!handle) {
+    return std::unexpected(LockError{LockError::Kind::Io, std::move(handle.error())});
   }
-  const std::filesystem::path path = dir / kLockFileName;
-  const auto start = std::chrono::steady_clock::now();
+  const int dir_fd = handle->get();
+  const auto start = Clock::now();
   for (;;) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      struct stat info {};
-      const bool known = ::fstat(fd, &info) == 0;
-      write_pid(fd);
-      ::close(fd);
-      return DeviceLock(path, known ? info.st_dev : 0, known ? info.st_ino : 0);
+    qf::os::UniqueFd file(::openat(dir_fd, kLockFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.valid()) {
+      auto identity = write_holder(file.get());
+      if (!identity) {
+        ::unlinkat(dir_fd, kLockFile.c_str(), 0);
+        return std::unexpected(io_error(identity.error()));
+      }
+      return DeviceLock(dir / kLockFileName, *identity, wait);
     }
     const int code = errno;
     if (code == EINTR) {
@@ -144,13 +165,12 @@ std::expected<DeviceLock, LockError> acquire_device_lock(const std::filesystem::
     if (code != EEXIST) {
       return std::unexpected(io_error(code));
     }
-    struct stat info {};
     // A file whose times cannot be read (it vanished meanwhile) counts as live.
-    if (::lstat(path.c_str(), &info) == 0 && is_stale(info) &&
-        take_over_stale(path, info) == Takeover::Retry) {
+    const auto info = lock_file_status(dir_fd);
+    if (info && is_stale(*info) && take_over_stale(dir_fd, *info) == Takeover::Retry) {
       continue;
     }
-    if (std::chrono::steady_clock::now() - start >= wait) {
+    if (Clock::now() - start >= wait) {
       return std::unexpected(LockError{LockError::Kind::Busy, {}});
     }
     std::this_thread::sleep_for(kLockRetryPause);
@@ -162,12 +182,26 @@ void release_device_lock(DeviceLock& lock) noexcept {
     return;
   }
   lock.held_ = false;
-  const DirRemovalGuard guard(lock.path_.parent_path());
-  struct stat current {};
-  // Once taken over as stale, the file standing there is another holder's: leave it.
-  if (::lstat(lock.path_.c_str(), &current) == 0 && current.st_dev == lock.device_ &&
-      current.st_ino == lock.inode_) {
-    ::unlink(lock.path_.c_str());
+  // A directory that would be refused now is not reached through.
+  const auto dir = qf::os::open_existing_private_dir(lock.path_.parent_path().string(),
+                                                     qf::os::LoosePermissions::kTighten);
+  if (!dir) {
+    return;
+  }
+  const auto deadline = Clock::now() + lock.wait_;
+  std::optional<RemovalGuard> guard;
+  for (;;) {
+    guard.emplace(dir->get());
+    if (guard->state() != Guard::Taken || Clock::now() >= deadline) break;
+    guard.reset();
+    std::this_thread::sleep_for(kLockRetryPause);
+  }
+  // Once taken over as stale, the file standing there is another holder's: leave it. A remover
+  // that kept the flock all the wait is no shell of the family (they hold it for one check), so
+  // no takeover can be under way.
+  const auto current = lock_file_status(dir->get());
+  if (current && is_same_file(identity_of(*current), lock.identity_)) {
+    ::unlinkat(dir->get(), kLockFile.c_str(), 0);
   }
 }
 

@@ -1,6 +1,7 @@
 // Reads a stored text as a shared record. The JSON is read event by event so that a key given
 // twice, a number with a fraction and an out-of-range value are seen, not silently folded.
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -185,6 +186,99 @@ class RecordEvents {
   bool complete_ = false;
 };
 
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The end of the JSON number that starts at `begin` (a "-" or a digit), taken as greedily as the
+// JSON grammar takes it; `begin` itself when no number starts there.
+std::size_t number_end(std::string_view text, std::size_t begin) {
+  std::size_t at = begin;
+  const auto digits = [&] {
+    while (at < text.size() && is_digit(text[at])) ++at;
+  };
+  if (at < text.size() && text[at] == '-') ++at;
+  if (at < text.size() && text[at] == '0') {
+    ++at;
+  } else if (at < text.size() && is_digit(text[at])) {
+    digits();
+  } else {
+    return begin;
+  }
+  if (at + 1 < text.size() && text[at] == '.' && is_digit(text[at + 1])) {
+    ++at;
+    digits();
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    std::size_t exponent = at + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    if (exponent < text.size() && is_digit(text[exponent])) {
+      at = exponent;
+      digits();
+    }
+  }
+  return at;
+}
+
+bool beyond_double_range(std::string_view number) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return error == std::errc::result_out_of_range;
+}
+
+// The JSON parser refuses a number beyond the range of a double even where the record would skip
+// it, and would then leave the whole text unread. No such number can be a value the record takes
+// (v and updated_at are integers in range, the others strings), so each is read as 0.5: a number
+// that no field takes either, skipped where it stands under an unknown key. Gives nothing when the
+// text holds none. Strings are passed over as they are; a number only starts after a structural
+// character or white space, where the parser's own number would start.
+std::optional<std::string> with_huge_numbers_as_fractions(std::string_view text) {
+  std::optional<std::string> tamed;
+  std::size_t copied = 0;
+  bool in_string = false;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (in_string) {
+      if (c == '\\') {
+        ++at;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+      continue;
+    }
+    const bool may_start =
+        at == 0 || std::string_view(" \t\n\r[{,:").find(text[at - 1]) != std::string_view::npos;
+    if (!may_start || (c != '-' && !is_digit(c))) continue;
+    const std::size_t end = number_end(text, at);
+    if (end > at && beyond_double_range(text.substr(at, end - at))) {
+      if (!tamed) {
+        // Never longer than the text ("0.5" replaces at least "1e309"): no reallocation leaves
+        // a copy of it behind.
+        tamed.emplace();
+        tamed->reserve(text.size());
+      }
+      tamed->append(text.substr(copied, at - copied));
+      tamed->append("0.5");
+      copied = end;
+    }
+    if (end > at) at = end - 1;
+  }
+  if (tamed) tamed->append(text.substr(copied));
+  return tamed;
+}
+
+std::optional<SharedRecord> parse_json_record(std::string_view text) {
+  RecordEvents events;
+  if (!json::sax_parse(text, &events)) {
+    return std::nullopt;
+  }
+  return events.result();
+}
+
 }  // namespace
 
 std::optional<SharedRecord> parse_shared_record(std::string_view text) {
@@ -193,11 +287,13 @@ std::optional<SharedRecord> parse_shared_record(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-  RecordEvents events;
-  if (!json::sax_parse(text, &events)) {
-    return std::nullopt;
+  std::optional<SharedRecord> record;
+  if (std::optional<std::string> tamed = with_huge_numbers_as_fractions(text)) {
+    record = parse_json_record(*tamed);
+    qf::credstore::wipe_secret(*tamed);  // a copy of the record's text, token and all
+  } else {
+    record = parse_json_record(text);
   }
-  auto record = events.result();
   if (!record || !shared_record_rules_ok(*record)) {
     return std::nullopt;
   }

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <string>
 
+#include "os/files.hpp"
 #include "shared_signin/device_lock.hpp"
 #include "shared_signin/shared_record.hpp"
 #include "shared_signin/signin_dir.hpp"
@@ -25,28 +25,17 @@ std::int64_t next_marker_value(std::int64_t now, std::int64_t present) {
 
 // Written in place (no temporary file); every failure is ignored.
 void raise_signed_out_marker(const std::filesystem::path& dir) {
-  if (!create_signin_dir(dir)) {
+  const auto handle = create_signin_dir(dir);
+  if (!handle) {
     return;
   }
-  const std::int64_t value = next_marker_value(now_millis(), read_signed_out_at(dir));
-  const std::string text = std::to_string(value) + "\n";
-  const std::filesystem::path file = dir / kMarkerFileName;
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return;
+  const std::int64_t value = next_marker_value(now_millis(), read_signed_out_at(*handle));
+  const qf::os::UniqueFd file(::openat(handle->get(), std::string(kMarkerFileName).c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
+                                       0600));
+  if (file.valid()) {
+    static_cast<void>(qf::os::write_all(file.get(), std::to_string(value) + "\n"));
   }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t count = ::write(fd, text.data() + done, text.size() - done);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      break;
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  ::close(fd);
 }
 
 }  // namespace

@@ -7,11 +7,15 @@
 
 namespace morvek::signin {
 
-SigninContext make_signin_context() {
-  return make_signin_context(shared_signin_dir());
+SigninContext make_signin_context(std::string_view service_origin) {
+  return make_signin_context(shared_signin_dir(), service_origin);
 }
 
-SigninContext make_signin_context(std::filesystem::path dir) {
+SigninContext make_signin_context() {
+  return make_signin_context(shared_signin_dir(), {});
+}
+
+SigninContext make_signin_context(std::filesystem::path dir, std::string_view service_origin) {
   SigninContext context;
   context.dir = std::move(dir);
   CredentialIds ids = shared_credential_ids();
@@ -19,7 +23,7 @@ SigninContext make_signin_context(std::filesystem::path dir) {
   context.credential_account = std::move(ids.account);
   context.lock_wait = kLockWait;
   context.client = signin_http_client();
-  context.service_origin = std::string(service_origin());
+  context.service_origin = std::string(service_origin);
   return context;
 }
 

@@ -1,7 +1,6 @@
 #include "shared_signin/signin_dir.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -9,23 +8,29 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <system_error>
 
-#include "private_dir.hpp"
+#include "os/os.hpp"
+#include "shared_signin/switch_words.hpp"
 #include "shared_signin/unicode_text.hpp"
 
 namespace morvek::signin {
 namespace {
 
-std::string_view env_or_empty(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string_view() : std::string_view(value);
+std::string env_or_empty(const char* name) {
+  return qf::os::env(name).value_or(std::string());
 }
 
 // A marker is a number and a line feed; anything far larger is not one.
 constexpr std::size_t kMarkerReadLimit = 4096;
+
+// A path as one line of a log: control characters would break it apart.
+std::string printable(std::string text) {
+  for (char& c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) c = '?';
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -45,40 +50,28 @@ std::uint32_t signin_dir_hash(std::string_view home) {
 }
 
 std::filesystem::path shared_signin_dir() {
-  if (const auto explicit_dir = env_or_empty("MORVEK_SIGNIN_DIR"); !explicit_dir.empty()) {
+  if (const std::string explicit_dir = env_or_empty("MORVEK_SIGNIN_DIR"); !explicit_dir.empty()) {
     return std::filesystem::path(explicit_dir);
   }
-  const auto runtime_dir = env_or_empty("XDG_RUNTIME_DIR");
-  const std::filesystem::path base = runtime_dir.empty() ? temp_dir() : runtime_dir;
-  std::string_view home = env_or_empty("HOME");
+  const std::string runtime_dir = env_or_empty("XDG_RUNTIME_DIR");
+  const std::filesystem::path base = runtime_dir.empty() ? qf::os::temp_dir() : runtime_dir;
+  std::string home = env_or_empty("HOME");
   if (!is_utf8(home)) {
-    home = {};
+    home.clear();
   }
   std::array<char, 9> hex{};
   std::snprintf(hex.data(), hex.size(), "%08x", signin_dir_hash(home));
   return base / (std::string("morvek-signin-") + hex.data());
 }
 
-std::expected<void, std::string> create_signin_dir(const std::filesystem::path& dir) {
-  std::error_code error;
-  if (!under_shared_temp_dir(dir)) {
-    std::filesystem::create_directories(dir, error);
-    if (error) {
-      return std::unexpected(dir.string() + ": " + error.message());
-    }
-    return {};
+std::expected<qf::os::UniqueFd, std::string> create_signin_dir(const std::filesystem::path& dir) {
+  auto opened = qf::os::open_private_dir(dir.string(), qf::os::LoosePermissions::kTighten);
+  if (!opened) {
+    const std::string text = qf::os::error_text(opened.error());
+    signin_log("sign-in directory refused: " + printable(dir.string()) + " (" + text + ")");
+    return std::unexpected(dir.string() + ": " + text);
   }
-  const std::filesystem::path parent = dir.lexically_normal().parent_path();
-  if (!parent.empty()) {
-    std::filesystem::create_directories(parent, error);
-    if (error) {
-      return std::unexpected(parent.string() + ": " + error.message());
-    }
-  }
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected(dir.string() + ": " + std::strerror(errno));
-  }
-  return check_private_dir(dir);
+  return std::move(*opened);
 }
 
 std::int64_t parse_signed_out_at(std::string_view text) {
@@ -102,19 +95,23 @@ std::int64_t parse_signed_out_at(std::string_view text) {
 }
 
 std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
-  if (under_shared_temp_dir(dir) && !check_private_dir(dir)) {
-    return 0;
-  }
-  const std::filesystem::path file = dir / kMarkerFileName;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  // A directory that would be refused is not believed either; nothing is logged for a reader.
+  const auto opened =
+      qf::os::open_existing_private_dir(dir.string(), qf::os::LoosePermissions::kTighten);
+  return opened ? read_signed_out_at(*opened) : 0;
+}
+
+std::int64_t read_signed_out_at(const qf::os::UniqueFd& dir) {
+  const qf::os::UniqueFd file(
+      ::openat(dir.get(), std::string(kMarkerFileName).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file.valid()) {
     return 0;
   }
   std::string text;
   std::array<char, 512> buffer{};
   bool failed = false;
   while (text.size() <= kMarkerReadLimit) {
-    const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+    const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
     if (count < 0 && errno == EINTR) {
       continue;
     }
@@ -124,7 +121,6 @@ std::int64_t read_signed_out_at(const std::filesystem::path& dir) {
     }
     text.append(buffer.data(), static_cast<std::size_t>(count));
   }
-  ::close(fd);
   if (failed || text.size() > kMarkerReadLimit) {
     return 0;
   }

@@ -1,19 +1,19 @@
 #include "shared_signin/switch_words.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "os/os.hpp"
 #include "shared_signin/unicode_text.hpp"
 
 namespace morvek::signin {
 
 bool shared_signin_enabled() {
-  const char* value = std::getenv("MORVEK_SHARED_SIGNIN");
-  if (value == nullptr) {
+  const auto value = qf::os::env("MORVEK_SHARED_SIGNIN");
+  if (!value) {
     return true;
   }
-  const auto trimmed = trim_white_space(value);
+  const auto trimmed = trim_white_space(*value);
   return !(trimmed && *trimmed == "0");
 }
 

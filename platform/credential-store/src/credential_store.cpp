@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "gobject_owner.hpp"
@@ -152,6 +153,76 @@ StoreError locked_error() {
                   "no access to the credential store: the collection is locked");
 }
 
+// Of several items of the credential (another shell of the family, or secret-tool, may have made
+// one under another schema name), the one written last: the latest change, then the latest
+// creation; on a tie the first found. Readers and writers pick the same one.
+SecretItem* newest_item(GList* items) {
+  SecretItem* newest = nullptr;
+  for (GList* node = items; node != nullptr; node = node->next) {
+    auto* item = static_cast<SecretItem*>(node->data);
+    if (newest == nullptr) {
+      newest = item;
+      continue;
+    }
+    const auto key = [](SecretItem* candidate) {
+      return std::pair{secret_item_get_modified(candidate), secret_item_get_created(candidate)};
+    };
+    if (key(item) > key(newest)) newest = item;
+  }
+  return newest;
+}
+
+bool has_secret(SecretItem* item, std::string_view secret) {
+  const SecretValueOwner value(secret_item_get_secret(item));
+  if (!value) {
+    return false;
+  }
+  gsize size = 0;
+  const gchar* bytes = secret_value_get(value.get(), &size);
+  return std::string_view(bytes, size) == secret;
+}
+
+// The item as this store writes it: the family's schema name, in the given collection.
+bool is_written_form(SecretItem* item, const Credential& credential,
+                     std::string_view collection_path) {
+  const std::string_view path = g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy*>(item));
+  if (!path.starts_with(collection_path) || path.substr(collection_path.size(), 1) != "/") {
+    return false;
+  }
+  const GHashTableOwner attributes(secret_item_get_attributes(item));
+  const auto* schema =
+      static_cast<const char*>(g_hash_table_lookup(attributes.get(), "xdg:schema"));
+  return schema != nullptr && credential.service() == schema;
+}
+
+// Leaves the item just written as the credential's only one. Another shell of the family, or
+// secret-tool, may have stored one without the schema name (or under another); the store's own
+// replacing matches the schema name too and leaves such an item beside ours, and a reader could
+// find either. A removal that fails is left: readers take the newest all the same.
+void remove_other_items(SecretService* service, const Credential& credential,
+                        std::string_view collection_path, std::string_view secret) {
+  auto items = find_items(service, credential, SECRET_SEARCH_LOAD_SECRETS);
+  if (!items) {
+    return;
+  }
+  SecretItem* written = nullptr;
+  for (GList* node = items->get(); node != nullptr && written == nullptr; node = node->next) {
+    auto* item = static_cast<SecretItem*>(node->data);
+    if (is_written_form(item, credential, collection_path) && has_secret(item, secret)) {
+      written = item;
+    }
+  }
+  if (written == nullptr) {
+    return;
+  }
+  for (GList* node = items->get(); node != nullptr; node = node->next) {
+    auto* item = static_cast<SecretItem*>(node->data);
+    if (item != written && !secret_item_get_locked(item)) {
+      static_cast<void>(secret_item_delete_sync(item, nullptr, nullptr));
+    }
+  }
+}
+
 }  // namespace
 
 Credential::Credential(std::string service, std::string account)
@@ -184,7 +255,7 @@ std::expected<std::optional<std::string>, StoreError> read_secret(const Credenti
   if (items->get() == nullptr) {
     return std::optional<std::string>();
   }
-  auto* item = static_cast<SecretItem*>(items->get()->data);
+  SecretItem* item = newest_item(items->get());
   if (secret_item_get_locked(item)) {
     return std::unexpected(locked_error());
   }
@@ -238,16 +309,18 @@ std::expected<void, StoreError> write_secret(const Credential& credential,
   if (secret_collection_get_locked(collection.get())) {
     return std::unexpected(locked_error());
   }
-  const SecretSchema schema = item_schema(credential, SECRET_SCHEMA_NONE);
-  const GHashTableOwner attributes = item_attributes(credential);
   const SecretValueOwner value(
       secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
+  const SecretSchema schema = item_schema(credential, SECRET_SCHEMA_NONE);
+  const GHashTableOwner attributes = item_attributes(credential);
   const gchar* path = g_dbus_proxy_get_object_path(reinterpret_cast<GDBusProxy*>(collection.get()));
   if (!secret_service_store_sync(service->get(), &schema, attributes.get(), path,
                                  credential.label().c_str(), value.get(), nullptr, &error)) {
     const GErrorOwner owner(error);
     return std::unexpected(classify(owner.get()));
   }
+  // Stored first and the others removed after: a reader never finds no entry meanwhile.
+  remove_other_items(service->get(), credential, path, secret);
   return {};
 }
 

@@ -1,4 +1,4 @@
-// Environment variables, the process id and the system's error texts.
+// Environment variables, the process and user ids and the system's error texts.
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +22,10 @@ void set_env_default(const char* name, const char* value) {
 
 std::uint32_t process_id() {
   return static_cast<std::uint32_t>(::getpid());
+}
+
+std::uint32_t user_id() {
+  return static_cast<std::uint32_t>(::geteuid());
 }
 
 std::string error_text(int errnum) {

@@ -188,6 +188,24 @@ bool LocalHttpServer::wait_readable(int fd) const {
   return fds[1].revents == 0;
 }
 
+// False when the server is stopped meanwhile.
+bool LocalHttpServer::pause(std::chrono::milliseconds delay) const {
+  if (delay.count() <= 0) return true;
+  pollfd stop{.fd = stop_fd_, .events = POLLIN, .revents = 0};
+  return ::poll(&stop, 1, static_cast<int>(delay.count())) == 0;
+}
+
+void LocalHttpServer::send_filler(int fd, std::uint64_t count) {
+  const std::string piece(64 * 1024, 'x');
+  while (count > 0) {
+    const std::size_t size = count < piece.size() ? static_cast<std::size_t>(count) : piece.size();
+    const ssize_t sent = ::send(fd, piece.data(), size, MSG_NOSIGNAL);
+    if (sent <= 0) return;  // the client has gone
+    filler_sent_ += static_cast<std::uint64_t>(sent);
+    count -= static_cast<std::uint64_t>(sent);
+  }
+}
+
 void LocalHttpServer::accept_loop() {
   while (wait_readable(listen_fd_)) {
     const int connection = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -241,11 +259,13 @@ void LocalHttpServer::serve(int connection_fd) {
   const auto found = replies_.find(path);
   const ScriptedReply reply =
       found != replies_.end() ? found->second : ScriptedReply{.bytes = http_reply(404, "")};
-  if (reply.delay.count() > 0) {
-    pollfd stop{.fd = stop_fd_, .events = POLLIN, .revents = 0};
-    if (::poll(&stop, 1, static_cast<int>(reply.delay.count())) != 0) return;
-  }
+  if (!pause(reply.delay)) return;
   send_all(connection.get(), reply.bytes);
+  send_filler(connection.get(), reply.filler_bytes);
+  if (!reply.later_bytes.empty()) {
+    if (!pause(reply.later_delay)) return;
+    send_all(connection.get(), reply.later_bytes);
+  }
   if (!reply.hold_open) return;
   while (wait_readable(connection.get())) {
     if (::recv(connection.get(), buffer.data(), buffer.size(), 0) <= 0) return;

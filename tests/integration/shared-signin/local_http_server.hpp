@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -22,6 +23,12 @@ struct ScriptedReply {
   std::string bytes{};
   // Keep the connection open after the bytes, sending nothing more, until the client leaves.
   bool hold_open = false;
+  // After the bytes: this many bytes "x", sent for as long as the client takes them (an answer
+  // too large to build in memory), and then, after `later_delay`, `later_bytes` (the rest of an
+  // answer that comes late).
+  std::uint64_t filler_bytes = 0;
+  std::chrono::milliseconds later_delay{0};
+  std::string later_bytes{};
 };
 
 struct ReceivedRequest {
@@ -54,17 +61,22 @@ class LocalHttpServer {
   [[nodiscard]] std::string origin() const;
   [[nodiscard]] std::vector<ReceivedRequest> requests() const;
   [[nodiscard]] int connections() const { return connections_.load(); }
+  // How many filler bytes the clients took.
+  [[nodiscard]] std::uint64_t filler_sent() const { return filler_sent_.load(); }
 
  private:
   void accept_loop();
   void serve(int connection_fd);
   bool wait_readable(int fd) const;
+  bool pause(std::chrono::milliseconds delay) const;
+  void send_filler(int fd, std::uint64_t count);
 
   std::map<std::string, ScriptedReply> replies_;
   int listen_fd_ = -1;
   int stop_fd_ = -1;
   int port_ = 0;
   std::atomic<int> connections_{0};
+  std::atomic<std::uint64_t> filler_sent_{0};
   mutable std::mutex mutex_;
   std::vector<ReceivedRequest> requests_;
   std::vector<std::thread> connection_threads_;

@@ -198,9 +198,5 @@ TEST(SigninRequests, CallsPrintNothing) {
   EXPECT_TRUE(err.empty()) << err.size() << " bytes on standard error";
 }
 
-TEST(SigninRequests, ServiceOriginIsTheConfiguredHostOverHttps) {
-  EXPECT_EQ(service_origin(), "https://" QF_SERVICE_HOST);
-}
-
 }  // namespace
 }  // namespace morvek::signin::testing

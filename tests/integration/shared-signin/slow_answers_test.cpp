@@ -33,6 +33,12 @@ std::string stalling_answer(int status) {
          " X\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"ticket\":\"01";
 }
 
+// The rest of stalling_answer's body, making it a good ticket answer of 64 bytes.
+std::string late_rest_of_answer() {
+  const std::string start = R"({"ticket":"01)";
+  return std::string(64 - start.size() - 2, '2') + R"("})";
+}
+
 struct Case {
   std::string label;
   std::map<std::string, ScriptedReply> replies;
@@ -67,6 +73,19 @@ TEST(SigninSlowAnswers, LimitsAndUnreadBodies) {
          ScriptedReply{.delay = 5s, .bytes = http_reply(200, good_body(ReadingCall::Ticket))}}},
        ticket_outcome,
        "success"});
+  // Later than the limits, though they come: a client that waits longer takes them.
+  cases.push_back(
+      {"a head after 9 s is too late",
+       {{kTicketPath,
+         ScriptedReply{.delay = 9s, .bytes = http_reply(200, good_body(ReadingCall::Ticket))}}},
+       ticket_outcome,
+       "Unavailable"});
+  cases.push_back({"a body that ends 9 s after its head is too late",
+                   {{kTicketPath, ScriptedReply{.bytes = stalling_answer(200),
+                                                .later_delay = 9s,
+                                                .later_bytes = late_rest_of_answer()}}},
+                   ticket_outcome,
+                   "BadReply"});
   cases.push_back({"401 with a stalling body, left unread",
                    {{kTicketPath, ScriptedReply{.bytes = stalling_answer(401), .hold_open = true}}},
                    ticket_outcome,

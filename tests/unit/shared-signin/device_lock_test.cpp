@@ -14,29 +14,15 @@
 #include <string>
 #include <thread>
 
+#include "lock_files.hpp"
 #include "temp_dir.hpp"
 
 namespace morvek::signin {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::plant_lock_file;
 using testing::TempDir;
-
-// Writes a lock file as a holder that went away would leave it, dated `age` ago.
-bool plant_lock_file(const std::filesystem::path& path, std::chrono::seconds age) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return false;
-  }
-  [[maybe_unused]] const auto written = ::write(fd, "1\n", 2);
-  timespec times[2]{};
-  ::clock_gettime(CLOCK_REALTIME, &times[0]);
-  times[0].tv_sec -= age.count();
-  times[1] = times[0];
-  const bool dated = ::futimens(fd, times) == 0;
-  ::close(fd);
-  return dated;
-}
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);

@@ -45,6 +45,12 @@ TEST(ParseSharedRecord, ReadsTheObjectAndArrayForms) {
       {R"({"v":1,"user_id":"u1","refresh_token":)" + t + R"(,"updated_at":9223372036854775807})",
        INT64_MAX},
       {R"({"v":1,"user_id":"u1","refresh_token":)" + t + R"(,"x":true,"y":1.5,"z":"s"})", 0},
+      // Unknown keys are skipped whatever their values, numbers beyond a double's range too.
+      {R"({"v":1,"x":1e400,"user_id":"u1","refresh_token":)" + t + R"(,"updated_at":5})", 5},
+      {R"({"v":1,"user_id":"u1","refresh_token":)" + t + R"(,"x":)" + std::string(310, '9') +
+           R"(,"updated_at":5})",
+       5},
+      {R"({"x":[-1E+999,{"y":1e400},0.5e-400],"v":1,"user_id":"u1","refresh_token":)" + t + "}", 0},
   };
   for (const auto& [text, updated_at] : cases) {
     const auto record = parse_shared_record(text);
@@ -105,6 +111,17 @@ TEST(ParseSharedRecord, AnythingElseIsNoRecord) {
       kText.substr(0, kText.size() - 1),
       std::string(kText) + std::string(1, '\0'),
       "/*c*/" + kText,
+      // A known key with a number beyond a double's range stays invalid.
+      R"({"v":1e400)" + rest,
+      R"({"v":)" + std::string(310, '1') + rest,
+      R"({"v":1,"user_id":1e400,"refresh_token":)" + t + "}",
+      R"({"v":1,"user_id":"u1","refresh_token":)" + t + R"(,"updated_at":-1e400})",
+      R"({"v":1,"user_id":"u1","refresh_token":)" + t + R"(,"updated_at":)" +
+          std::string(310, '1') + "}",
+      "[1,\"u1\"," + t + ",1e400]",
+      "[1,\"u1\"," + t + ",5,1e400]",
+      R"({"v":1,"x":01e400,"user_id":"u1","refresh_token":)" + t + "}",
+      R"({"v":1,"x":1e400.5,"user_id":"u1","refresh_token":)" + t + "}",
   };
   for (const auto& text : cases) {
     EXPECT_FALSE(parse_shared_record(text)) << text;

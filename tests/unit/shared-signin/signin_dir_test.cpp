@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "os/os.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
 
@@ -33,9 +36,9 @@ TEST(SharedSigninDir, FollowsTheEnvironment) {
       {"relative/dir", std::nullopt, std::nullopt, "relative/dir"},
       {"", "/run/user/1", "/home/user", "/run/user/1/morvek-signin-09ba673d"},
       {std::nullopt, "/run/user/1", std::nullopt, "/run/user/1/morvek-signin-84222325"},
-      {std::nullopt, "", "/home/user", "/tmp/t/morvek-signin-09ba673d"},
-      {std::nullopt, std::nullopt, "", "/tmp/t/morvek-signin-84222325"},
-      {std::nullopt, std::nullopt, "/home/\xFF", "/tmp/t/morvek-signin-84222325"},
+      {std::nullopt, "", "/home/user", "{temp}/morvek-signin-09ba673d"},
+      {std::nullopt, std::nullopt, "", "{temp}/morvek-signin-84222325"},
+      {std::nullopt, std::nullopt, "/home/\xFF", "{temp}/morvek-signin-84222325"},
   };
   for (const auto& [signin_dir, runtime_dir, home, expected] : cases) {
     ScopedEnv env;
@@ -43,7 +46,10 @@ TEST(SharedSigninDir, FollowsTheEnvironment) {
     env.set("MORVEK_SIGNIN_DIR", signin_dir);
     env.set("XDG_RUNTIME_DIR", runtime_dir);
     env.set("HOME", home);
-    EXPECT_EQ(shared_signin_dir().string(), expected);
+    // The platform's temporary directory: TMPDIR as the process first saw it.
+    std::string path = expected;
+    if (path.starts_with("{temp}")) path.replace(0, 6, qf::os::temp_dir());
+    EXPECT_EQ(shared_signin_dir().string(), path);
   }
 }
 
@@ -94,41 +100,91 @@ TEST(ReadSignedOutAt, DoesNotFollowASymbolicLink) {
   EXPECT_EQ(read_signed_out_at(dir.path()), 0);
 }
 
-TEST(CreateSigninDir, MakesAPrivateDirectoryUnderASharedTemporaryDirectory) {
-  const TempDir temp;
-  ScopedEnv env;
-  env.set("TMPDIR", temp.path().string());
-  const auto dir = temp.path() / "morvek-signin-test";
-  ASSERT_TRUE(create_signin_dir(dir));
+mode_t mode_of(const std::filesystem::path& path) {
   struct stat info {};
-  ASSERT_EQ(::lstat(dir.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700U);
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST(CreateSigninDir, MakesAPrivateDirectoryWithItsParents) {
+  const TempDir temp;
+  const auto dir = temp.path() / "parent" / "morvek-signin-test";
+  ASSERT_TRUE(create_signin_dir(dir));
+  EXPECT_EQ(mode_of(dir), 0700U);
   EXPECT_TRUE(create_signin_dir(dir)) << "an existing private directory is fine";
 }
 
-TEST(CreateSigninDir, RefusesUnsafeDirectoriesUnderASharedTemporaryDirectory) {
-  const TempDir temp;
-  ScopedEnv env;
-  env.set("TMPDIR", temp.path().string());
-  const auto target = temp.path() / "target";
-  std::filesystem::create_directory(target);
-  ::chmod(target.c_str(), 0700);
-  const auto link = temp.path() / "link";
-  std::filesystem::create_directory_symlink(target, link);
-  const auto open = temp.path() / "open";
-  std::filesystem::create_directory(open);
-  ::chmod(open.c_str(), 0777);
-  const auto group = temp.path() / "group";
-  std::filesystem::create_directory(group);
-  ::chmod(group.c_str(), 0770);
+// What another shell of the family, or someone else, may have left at the directory's name.
+struct ExistingDir {
+  const char* what;
+  std::function<void(const std::filesystem::path& dir)> make;
+  bool used;
+  mode_t after = 0700;  // a used directory's mode afterwards
+  bool gives_away = false;
+};
 
-  for (const auto& dir : {link, open, group}) {
+void make_dir(const std::filesystem::path& dir, mode_t mode) {
+  ASSERT_EQ(::mkdir(dir.c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), mode), 0);
+}
+
+TEST(CreateSigninDir, UsesOursTightenedAndRefusesLinksAndOtherUsersWithOneLine) {
+  const ExistingDir cases[] = {
+      {"ours, made under umask 002", [](const auto& dir) { make_dir(dir, 0775); }, true},
+      {"ours, writable by all", [](const auto& dir) { make_dir(dir, 0777); }, true},
+      {"ours, readable by all", [](const auto& dir) { make_dir(dir, 0755); }, true, 0755},
+      {"a symbolic link to a directory of ours",
+       [](const auto& dir) {
+         make_dir(dir.string() + "-target", 0700);
+         std::filesystem::create_directory_symlink(dir.string() + "-target", dir);
+       },
+       false},
+      {"another user's",
+       [](const auto& dir) {
+         make_dir(dir, 0700);
+         ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+       },
+       false, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.gives_away && ::geteuid() != 0) continue;  // only root can give a directory away
+    const TempDir temp;
+    const auto dir = temp.path() / "morvek-signin-test\nline";
+    c.make(dir);
+    std::ofstream(dir / "signed-out-at") << "99\n";
+    const mode_t before = mode_of(dir);
+
+    ::testing::internal::CaptureStderr();
     const auto made = create_signin_dir(dir);
-    ASSERT_FALSE(made) << dir;
-    EXPECT_NE(made.error().find(dir.string()), std::string::npos) << made.error();
+    const std::int64_t marker = read_signed_out_at(dir);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (c.used) {
+      EXPECT_TRUE(made) << made.error();
+      EXPECT_EQ(mode_of(dir), c.after);
+      EXPECT_EQ(marker, 99);
+      EXPECT_EQ(log, "");
+    } else {
+      ASSERT_FALSE(made);
+      EXPECT_NE(made.error().find(dir.string()), std::string::npos) << made.error();
+      EXPECT_EQ(mode_of(dir), before) << "a refused directory is left as it was";
+      EXPECT_EQ(marker, 0) << "a refused directory's marker is not believed";
+      EXPECT_EQ(log, "[morvek-signin] sign-in directory refused: " + temp.path().string() +
+                         "/morvek-signin-test?line (" +
+                         made.error().substr(dir.string().size() + 2) + ")\n");
+    }
   }
-  std::ofstream(open / "signed-out-at") << "99\n";
-  EXPECT_EQ(read_signed_out_at(open), 0) << "an unsafe directory's marker is not believed";
+}
+
+TEST(ReadSignedOutAt, CreatesNothingAndReadsInOurLooseDirectory) {
+  const TempDir temp;
+  EXPECT_EQ(read_signed_out_at(temp.path() / "absent"), 0);
+  EXPECT_FALSE(std::filesystem::exists(temp.path() / "absent"));
+  // Another shell made it under umask 002: a sign-out there still reaches this shell.
+  const auto loose = temp.path() / "loose";
+  make_dir(loose, 0775);
+  std::ofstream(loose / "signed-out-at") << "1735600000123\n";
+  EXPECT_EQ(read_signed_out_at(loose), 1735600000123);
 }
 
 }  // namespace

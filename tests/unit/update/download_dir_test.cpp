@@ -11,6 +11,7 @@
 #include <string>
 
 #include "main/update_files.hpp"
+#include "os/os.hpp"
 
 namespace qf::app {
 namespace {
@@ -30,7 +31,10 @@ class TempDir {
     fs::remove_all(path_, ignored);
   }
   [[nodiscard]] const std::string& path() const { return path_; }
-  [[nodiscard]] std::string download_dir() const { return path_ + "/morvek-update"; }
+  [[nodiscard]] std::string download_dir() const { return path_ + "/" + per_user_name(); }
+  [[nodiscard]] static std::string per_user_name() {
+    return "morvek-update-" + std::to_string(::geteuid());
+  }
 
  private:
   std::string path_;
@@ -52,7 +56,7 @@ TEST(DownloadDir, CreatedPrivateWithMissingParents) {
   const std::string parent = temp.path() + "/not/yet";
   auto dir = prepare_download_dir(parent);
   ASSERT_TRUE(dir.has_value()) << dir.error();
-  EXPECT_EQ(*dir, parent + "/morvek-update");
+  EXPECT_EQ(*dir, parent + "/" + TempDir::per_user_name());
   EXPECT_EQ(mode_of(*dir), 0700u);
   // An existing directory of ours is taken as it is.
   auto again = prepare_download_dir(parent);
@@ -60,21 +64,64 @@ TEST(DownloadDir, CreatedPrivateWithMissingParents) {
   EXPECT_EQ(*again, *dir);
 }
 
+TEST(DownloadDir, OtherUsersDownloadsDoNotBlockOurs) {
+  TempDir temp;
+  for (const std::string name : {"morvek-update", "morvek-update-65534"}) {
+    const std::string theirs = temp.path() + "/" + name;
+    ASSERT_EQ(::mkdir(theirs.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(theirs.c_str(), kNobody, kNobody), 0);
+  }
+  auto dir = prepare_download_dir(temp.path());
+  ASSERT_TRUE(dir.has_value()) << dir.error();
+  EXPECT_EQ(*dir, temp.download_dir());
+}
+
+TEST(DownloadDir, FailsOnlyWhenNoFreshDirectoryCanBeMadeEither) {
+  TempDir temp;
+  std::ofstream(temp.path() + "/file") << "x";
+  auto dir = prepare_download_dir(temp.path() + "/file/tmp");
+  ASSERT_FALSE(dir.has_value());
+  EXPECT_EQ(dir.error(), "Not a directory");
+}
+
 struct UnsafeCase {
   const char* what;
   std::function<void(const std::string& dir)> make;
-  std::string error;
 };
 
 class UnsafeDownloadDir : public testing::TestWithParam<UnsafeCase> {};
 
-TEST_P(UnsafeDownloadDir, IsRefused) {
+// The per-user directory is left as it was; a fresh private one beside it serves the download,
+// and each download gets its own.
+TEST_P(UnsafeDownloadDir, IsPassedOverForAFreshPrivateDirectory) {
   const auto& c = GetParam();
   TempDir temp;
-  c.make(temp.download_dir());
+  const std::string taken = temp.download_dir();
+  c.make(taken);
+  struct stat before {};
+  ASSERT_EQ(::lstat(taken.c_str(), &before), 0);
+
   auto dir = prepare_download_dir(temp.path());
-  ASSERT_FALSE(dir.has_value()) << c.what;
-  EXPECT_EQ(dir.error(), c.error) << c.what;
+  ASSERT_TRUE(dir.has_value()) << dir.error();
+  EXPECT_NE(*dir, taken);
+  EXPECT_EQ(fs::path(*dir).parent_path(), fs::path(temp.path()));
+  EXPECT_TRUE(fs::path(*dir).filename().string().starts_with(TempDir::per_user_name() + "-"));
+  struct stat info {};
+  ASSERT_EQ(::lstat(dir->c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 07777, 0700u);
+  EXPECT_EQ(info.st_uid, ::geteuid());
+  ASSERT_TRUE(create_empty_file(*dir + "/setup.exe").has_value());
+
+  struct stat after {};
+  ASSERT_EQ(::lstat(taken.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_FALSE(fs::exists(taken + "-target/setup.exe")) << "nothing went through the link";
+
+  auto next = prepare_download_dir(temp.path());
+  ASSERT_TRUE(next.has_value()) << next.error();
+  EXPECT_NE(*next, *dir);
 }
 
 void make_dir(const std::string& dir, mode_t mode) {
@@ -89,25 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string& dir) {
                      make_dir(dir + "-target", 0700);
                      ASSERT_EQ(::symlink((dir + "-target").c_str(), dir.c_str()), 0);
-                   },
-                   "Not a directory"},
+                   }},
         UnsafeCase{"dangling symbolic link",
                    [](const std::string& dir) {
                      ASSERT_EQ(::symlink("/nonexistent/elsewhere", dir.c_str()), 0);
-                   },
-                   "Not a directory"},
-        UnsafeCase{"writable by others", [](const std::string& dir) { make_dir(dir, 0703); },
-                   "Permission denied"},
-        UnsafeCase{"writable by the group", [](const std::string& dir) { make_dir(dir, 0770); },
-                   "Permission denied"},
+                   }},
+        UnsafeCase{"writable by others", [](const std::string& dir) { make_dir(dir, 0703); }},
+        UnsafeCase{"writable by the group", [](const std::string& dir) { make_dir(dir, 0770); }},
         UnsafeCase{"owned by another user",
                    [](const std::string& dir) {
                      make_dir(dir, 0700);
                      ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
-                   },
-                   "Permission denied"},
-        UnsafeCase{"a plain file", [](const std::string& dir) { std::ofstream(dir) << "x"; },
-                   "Not a directory"}));
+                   }},
+        UnsafeCase{"a plain file", [](const std::string& dir) { std::ofstream(dir) << "x"; }}));
 
 TEST(DownloadFile, CreateEmptiesAndAppendAdds) {
   TempDir temp;

@@ -3,6 +3,7 @@
 // that change the shared record.
 
 #include <sys/types.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -22,11 +23,20 @@ struct LockError {
   std::string text;  // the system's error text for Io
 };
 
+// Which lock file this lock made. The inode alone does not tell: a file system may give a freed
+// inode to the very next file, so a lock taken over as stale can stand on the inode of the one it
+// replaced. Its change time (to the nanosecond) differs.
+struct LockFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec changed{};
+};
+
 // A held lock. Move-only; the lock is released when the value goes out of scope, so every path
 // releases it.
 class DeviceLock {
  public:
-  DeviceLock(std::filesystem::path path, dev_t device, ino_t inode);
+  DeviceLock(std::filesystem::path path, LockFileIdentity identity, std::chrono::milliseconds wait);
   DeviceLock(DeviceLock&& other) noexcept;
   DeviceLock& operator=(DeviceLock&& other) noexcept;
   DeviceLock(const DeviceLock&) = delete;
@@ -40,16 +50,19 @@ class DeviceLock {
 
  private:
   std::filesystem::path path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  LockFileIdentity identity_;
+  // How long releasing may wait for the directory's flock.
+  std::chrono::milliseconds wait_{0};
   bool held_ = false;
 };
 
-// Waits at most `wait` (measured on a monotonic clock), retrying every 40 ms.
+// Waits at most `wait` (measured on a monotonic clock), retrying every 40 ms; taking over a stale
+// lock happens within the same wait.
 [[nodiscard]] std::expected<DeviceLock, LockError> acquire_device_lock(
     const std::filesystem::path& dir, std::chrono::milliseconds wait);
 
 // Removes the lock file if held (and still the one this lock made); releasing twice does nothing.
+// Waits at most the lock's wait for the directory's flock, then removes it without.
 void release_device_lock(DeviceLock& lock) noexcept;
 
 }  // namespace morvek::signin

@@ -18,7 +18,5 @@ namespace morvek::signin {
 // arguments are passed unencoded.
 [[nodiscard]] std::string sso_session_url(std::string_view origin, std::string_view ticket,
                                           std::string_view next_path);
-// The same at the compiled-in service origin.
-[[nodiscard]] std::string sso_session_url(std::string_view ticket, std::string_view next_path);
 
 }  // namespace morvek::signin

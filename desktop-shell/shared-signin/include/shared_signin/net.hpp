@@ -27,14 +27,12 @@ struct AuthTokens {
 class HttpClient;
 using HttpClientHandle = std::shared_ptr<const HttpClient>;
 
-// The compiled-in service origin ("https://" + the service host, no trailing slash).
-[[nodiscard]] std::string_view service_origin();
-
 // Never fails: falls back to a client with default settings, and ends the process when not even
 // that can be built.
 [[nodiscard]] HttpClientHandle signin_http_client();
 
-// `origin` is the service origin the call goes to (production passes service_origin()).
+// `origin` is the service origin the call goes to ("https://" and the service host, no trailing
+// slash), the one the caller's SigninContext carries.
 [[nodiscard]] std::expected<std::string, NetError> mint_sso_ticket(const HttpClient& client,
                                                                    std::string_view origin,
                                                                    std::string_view access_token);

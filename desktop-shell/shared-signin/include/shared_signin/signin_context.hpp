@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "shared_signin/net.hpp"
 
@@ -17,13 +18,18 @@ struct SigninContext {
   std::filesystem::path dir;
   std::chrono::milliseconds lock_wait = kLockWait;
   HttpClientHandle client;
-  // Where the service calls go: service_origin() in the product.
+  // Where the service calls go: "https://" and the service host, no trailing slash. The library
+  // knows no host of its own: the shell passes its configured one.
   std::string service_origin;
 };
 
 // Built in the order directory, credential names, client; nothing is cached.
-[[nodiscard]] SigninContext make_signin_context();
+[[nodiscard]] SigninContext make_signin_context(std::string_view service_origin);
 // The same for a sign-in directory worked out before (a job is given its caller's).
-[[nodiscard]] SigninContext make_signin_context(std::filesystem::path dir);
+[[nodiscard]] SigninContext make_signin_context(std::filesystem::path dir,
+                                                std::string_view service_origin);
+// Without a service origin, for callers that set `service_origin` themselves; until then every
+// service call fails as unavailable.
+[[nodiscard]] SigninContext make_signin_context();
 
 }  // namespace morvek::signin

@@ -70,6 +70,8 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  // Taking less than was given ends the transfer: a longer body is read no further.
+  if (length > kMaxBodyBytes - transfer.body.size()) return 0;
   transfer.body.append(data, length);
   return length;
 }
@@ -122,6 +124,10 @@ bool configure(CURL* easy, const std::string& url, std::string_view body, curl_s
       curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_bytes) == CURLE_OK &&
       curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+  // A name lookup runs on a thread of libcurl's own, which the resolver may keep for 10 s and more
+  // when no name server answers; by default ending the transfer waits for it, past every limit
+  // here. This leaves that thread to end by itself (libcurl 7.87 and later, as the build requires).
+  static_cast<void>(curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L));
   if (ready && settings.connect_timeout) {
     ready = curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                              static_cast<long>(settings.connect_timeout->count())) == CURLE_OK;

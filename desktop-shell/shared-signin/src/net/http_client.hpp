@@ -3,6 +3,7 @@
 // number of threads at once.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -31,6 +32,10 @@ struct ClientSettings {
   std::optional<std::string> user_agent;
 };
 
+// The longest body a call reads: the service's answers are a few hundred bytes, and a longer body
+// is no answer of it (the call does not read it whole).
+inline constexpr std::size_t kMaxBodyBytes = std::size_t{1} << 20;
+
 // The sign-in settings: 4 s to connect, 8 s for the head, 8 s for the body, our user agent.
 [[nodiscard]] ClientSettings signin_client_settings();
 // The HTTP client's defaults: 30 s limits, no connect timeout or user agent of its own.
@@ -51,7 +56,8 @@ enum class BodyReading : std::uint8_t {
 // An answer whose head arrived in time.
 struct HttpAnswer {
   long status = 0;
-  // True when the whole body was read within the body limit.
+  // True when the whole body was read within the body limit, and it was no longer than
+  // kMaxBodyBytes.
   bool body_complete = false;
   std::string body;
 };

@@ -10,14 +10,9 @@
 #include "json_reply.hpp"
 #include "shared_signin/net.hpp"
 
-#ifndef QF_SERVICE_HOST
-#error "QF_SERVICE_HOST names the service host"
-#endif
-
 namespace morvek::signin {
 namespace {
 
-constexpr std::string_view kServiceOrigin = "https://" QF_SERVICE_HOST;
 constexpr std::string_view kPanel = "selvra-desktop";
 constexpr std::size_t kMinTicketBytes = 16;
 constexpr HeaderField kJsonContent{.name = "content-type", .value = "application/json"};
@@ -63,10 +58,6 @@ const nlohmann::json* object_member(const nlohmann::json& value, std::string_vie
 }
 
 }  // namespace
-
-std::string_view service_origin() {
-  return kServiceOrigin;
-}
 
 std::expected<std::string, NetError> mint_sso_ticket(const HttpClient& client,
                                                      std::string_view origin,

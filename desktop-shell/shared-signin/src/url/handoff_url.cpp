@@ -1,6 +1,5 @@
 #include "shared_signin/handoff_url.hpp"
 
-#include "shared_signin/net.hpp"
 #include "shared_signin/unicode_text.hpp"
 
 namespace morvek::signin {
@@ -56,10 +55,6 @@ std::string sso_session_url(std::string_view origin, std::string_view ticket,
   url += "&next=";
   url += percent_encode_unreserved(next_path);
   return url;
-}
-
-std::string sso_session_url(std::string_view ticket, std::string_view next_path) {
-  return sso_session_url(service_origin(), ticket, next_path);
 }
 
 }  // namespace morvek::signin

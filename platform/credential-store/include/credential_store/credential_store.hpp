@@ -51,12 +51,14 @@ class Credential {
 [[nodiscard]] std::expected<Credential, StoreError> open_credential(std::string_view service,
                                                                     std::string_view account);
 
-// The stored secret, or nullopt when there is no entry. The caller wipes the text after use
-// (wipe_secret).
+// The stored secret, or nullopt when there is no entry. The entry is found by its service and
+// account alone, whatever schema name its writer gave; of several, the one changed last. The
+// caller wipes the text after use (wipe_secret).
 [[nodiscard]] std::expected<std::optional<std::string>, StoreError> read_secret(
     const Credential& credential);
 
-// Creates the entry or replaces its secret.
+// Creates the entry or replaces its secret; afterwards the credential has this one item, in the
+// family's form, however many another program left.
 [[nodiscard]] std::expected<void, StoreError> write_secret(const Credential& credential,
                                                            std::string_view secret);
 

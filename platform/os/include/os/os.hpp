@@ -20,6 +20,8 @@ namespace qf::os {
 // The file of the running program (from /proc/self/exe).
 [[nodiscard]] std::expected<std::string, std::string> current_exe();
 [[nodiscard]] std::uint32_t process_id();
+// The effective user id: whose files this process makes.
+[[nodiscard]] std::uint32_t user_id();
 
 // An environment variable's raw bytes; nullopt when unset.
 [[nodiscard]] std::optional<std::string> env(const char* name);

@@ -1,5 +1,5 @@
 #pragma once
-// The update download files: the installer name filter and kinds, the private download directory
+// The update download files: the installer name filter and kinds, the per-user download directory
 // under the temporary directory, and the file operations of the update commands. Failures are the
 // operating system's error texts.
 
@@ -25,8 +25,9 @@ enum class InstallerKind : std::uint8_t { kExe, kMsi, kAppImage, kDeb };
 [[nodiscard]] std::expected<std::string, std::string> filter_installer_name(
     std::string_view filename);
 
-// Creates (mode 0700) or checks the download directory under `temp_dir` and gives its path. An
-// existing one that is a symbolic link, another user's, or writable by group or others is refused.
+// The download directory under `temp_dir`: "morvek-update-<uid>", created 0700 (with any missing
+// parents) or checked. When that one is refused (a symbolic link, no directory, another user's, or
+// writable by group or others), a fresh private directory there serves this download instead.
 [[nodiscard]] std::expected<std::string, std::string> prepare_download_dir(
     const std::string& temp_dir);
 
