@@ -5,7 +5,9 @@
 namespace qf::context {
 
 std::expected<url::Url, url::UrlError> parsed_panel_url() {
-  return url::parse(kPanelUrl);
+  // The built-in text never changes: it is read once.
+  static const auto panel = url::parse(kPanelUrl);
+  return panel;
 }
 
 bool is_https_on_panel_host(const url::Url& address, const url::Url& panel) {
