@@ -1,6 +1,12 @@
 """The end-to-end harness: see tests/e2e/README.md."""
 
-from .bus import Keyring, SessionBus
+import os
+import sys
+
+# The private bus is the one that every suite uses: tests/support.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+
+from private_bus import Keyring, SessionBus  # noqa: E402  (after the path it needs)
 from .display import Window, active_window_id, screenshot, windows
 from .fakes import FakeTools
 from .hosts import (FOREIGN_HOST, MAKER_DOMAIN, PANEL_PATH, PANEL_QUERY, PANEL_URL, REFUSED_HOST,
