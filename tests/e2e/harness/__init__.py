@@ -9,6 +9,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from private_bus import Keyring, SessionBus  # noqa: E402  (after the path it needs)
 from .display import Window, active_window_id, screenshot, windows
 from .fakes import FakeTools
+from .file_opens import FileOpens
 from .hosts import (FOREIGN_HOST, MAKER_DOMAIN, PANEL_PATH, PANEL_QUERY, PANEL_URL, REFUSED_HOST,
                     SECOND_HOST, SERVICE_HOST, SERVICE_ORIGIN, UNRESOLVED_HOST, UNTRUSTED_HOST)
 from .pages import HARNESS_JS, page
@@ -17,7 +18,6 @@ from .shell import Shell, ShellFactory, process_tree
 
 __all__ = ["FOREIGN_HOST", "MAKER_DOMAIN", "PANEL_PATH", "PANEL_QUERY", "PANEL_URL",
            "REFUSED_HOST", "SECOND_HOST", "SERVICE_HOST", "SERVICE_ORIGIN", "UNRESOLVED_HOST",
-           "UNTRUSTED_HOST", "FakeTools", "HARNESS_JS", "Keyring", "Request", "Response",
-           "SessionBus", "Shell",
-           "ShellFactory", "TestServer", "Window", "active_window_id", "page", "process_tree",
-           "screenshot", "windows"]
+           "UNTRUSTED_HOST", "FakeTools", "FileOpens", "HARNESS_JS", "Keyring", "Request",
+           "Response", "SessionBus", "Shell", "ShellFactory", "TestServer", "Window",
+           "active_window_id", "page", "process_tree", "screenshot", "windows"]
