@@ -45,6 +45,18 @@ LOGIN_COLLECTION = "/org/freedesktop/secrets/collection/login"
 KEYRING_PASSWORD = "test-keyring"  # a throwaway keyring's password, not a secret of anyone
 
 
+def _end(process: subprocess.Popen) -> None:
+    """Terminates a daemon of ours and reaps it; kills it if it does not go within 5 s."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def _wait(predicate, timeout: float, what: str) -> None:
     deadline = time.monotonic() + timeout
     while not predicate():
@@ -92,12 +104,7 @@ class SessionBus:
     def stop(self) -> None:
         if self.keyring is not None:
             self.keyring.stop()
-        self._process.terminate()
-        try:
-            self._process.wait(5)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        _end(self._process)
 
 
 class Keyring:
@@ -145,13 +152,7 @@ class Keyring:
                       f"array:objpath:{LOGIN_COLLECTION}")
 
     def stop(self) -> None:
-        if self._process.poll() is None:
-            self._process.terminate()
-            try:
-                self._process.wait(5)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+        _end(self._process)
 
     def _secret_tool(self, args: list[str], stdin: bytes) -> None:
         result = subprocess.run(["secret-tool", *args], input=stdin, env=self._env,
