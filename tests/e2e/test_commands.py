@@ -10,7 +10,6 @@ from __future__ import annotations
 import base64
 import collections
 import itertools
-import json
 import os
 import signal
 import threading
@@ -47,8 +46,8 @@ class Driver:
         self._seq = itertools.count()
         self.doc: dict[str, str] = {}
 
-    def serve(self, host: str, path: str, port: int | None = None, delay: float = 0.0) -> None:
-        self.server.route(host, path, Response.html(DRIVER, delay=delay), port)
+    def serve(self, host: str, path: str, port: int | None = None) -> None:
+        self.server.route(host, path, Response.html(DRIVER), port)
         self.server.route(host, "/__drv/next", self._next)
 
     def _next(self, request) -> Response:
@@ -87,7 +86,7 @@ class Driver:
         return result["value"]
 
     def navigate(self, channel: str, url: str) -> dict:
-        self.run(channel, f"setTimeout(() => {{ location.href = {json.dumps(url)}; }}, 50);")
+        self.step(channel, "navigate", url=url)
         return self.ready(channel)
 
 
@@ -279,10 +278,19 @@ def test_capability_by_page_origin_and_provisional_navigation(shell, driver):
     # made while it is provisional is judged by the document that is still shown.
     driver.serve(SERVICE_HOST, "/app/quorafen/prov")
     driver.navigate("main", f"https://{SERVICE_HOST}/app/quorafen/prov")
-    driver.serve(FOREIGN_HOST, "/slow", delay=3.0)
+    # The foreign page is held back until the test has the call's answer, so the navigation is
+    # still provisional when the call is judged, however slow the machine.
+    called = threading.Event()
+
+    def slow(request) -> Response:
+        called.wait(60)
+        return Response.html(DRIVER)
+
+    driver.server.route(FOREIGN_HOST, "/slow", slow)
     answer = driver.run("main", f"""
         location.href = "https://{FOREIGN_HOST}/slow";
         return await qf.invoke("morvek_app_ready");""")
+    called.set()
     assert answer == {"ok": True, "value": None}
     landed = driver.ready("main")
     assert landed["href"] == f"https://{FOREIGN_HOST}/slow"

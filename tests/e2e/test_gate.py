@@ -16,6 +16,7 @@ import json
 import os
 import shlex
 import subprocess
+import threading
 import time
 from dataclasses import dataclass
 from pathlib import Path
@@ -214,6 +215,20 @@ class Service:
         return Response.html(page(ARRIVED_JS, title="panel"))
 
 
+class Ask:
+    """The question the arrived pages wait for (`/__gate/ask`, long-polled): once the test asks,
+    each page that still shows reports "still"."""
+
+    def __init__(self):
+        self._asked = threading.Event()
+
+    def __call__(self, request) -> Response:
+        return Response.json(self._asked.wait(0.5))
+
+    def now(self) -> None:
+        self._asked.set()
+
+
 @pytest.fixture
 def late_server(tls_dir):
     """A server for the service host on LATE_PORT, started by the test."""
@@ -232,9 +247,11 @@ def test_gate_page_until_the_service_answers(server, late_server, shell_factory,
     hosts = PrivateHosts(tmp_path / "hosts", shell_binary)
     hosts.point(None)
     services = {case.name: Service() for case in CASES}
+    ask = Ask()
     windows = {}
     for case in CASES:
         servers[case.port].route(SERVICE_HOST, case.path, services[case.name])
+        servers[case.port].route(SERVICE_HOST, "/__gate/ask", ask)
         shell = shell_factory(case.args, env=SHELL_ENV, locale=case.locale,
                               language=case.language,
                               binary=hosts.program if case.port == 443 else None)
@@ -265,20 +282,22 @@ def test_gate_page_until_the_service_answers(server, late_server, shell_factory,
             assert button.target == case.target
             assert button.at - retry.at < RETRY_PERIOD - 1
 
-    # The service answers: the next retry shows the panel, and no gate page comes back.
+    # The service answers: the next retry shows the panel, and no gate page comes back. The
+    # retries are the gate page's own timer, which ends with its document when the panel commits.
     for service in services.values():
         service.open()
     for case in CASES:
         here = servers[case.port]
         assert here.wait_report("arrived", timeout=RETRY_PERIOD + 15) == case.path
     for case in CASES:
-        here = servers[case.port]
-        assert here.wait_report("still", timeout=RETRY_PERIOD + 15) == case.path
         (served,) = services[case.name].served
         assert served.target == case.target
-        requests = here.requests(path=case.path)
+        requests = servers[case.port].requests(path=case.path)
         assert requests[-1] is served, case.name  # no retry after the panel had loaded
         assert {r.target for r in requests} == {case.target}
+    ask.now()
+    for case in CASES:
+        assert servers[case.port].wait_report("still", timeout=30) == case.path
 
 
 # -- no gate page -------------------------------------------------------------------------------
@@ -293,19 +312,22 @@ def test_no_gate_page_for_a_replaced_navigation_or_a_further_window(server, shel
     server.panel(page(REPLACE_JS, head=f"<script>window.GATE_ADDRESSES = "
                                        f"{json.dumps(addresses)};</script>"))
     server.route(SERVICE_HOST, "/gate/further", Response.reset(), port=8443)
-    # Answers long after the page has replaced the navigation to it.
-    server.route(SERVICE_HOST, SLOW_PATH,
-                 Response.html(page('await qf.report("slow", location.pathname);'), delay=6.0))
+    answered = threading.Event()
+
+    def slow(request) -> Response:
+        time.sleep(6.0)  # answers long after the page has replaced the navigation to it
+        answered.set()
+        return Response.html(page('await qf.report("slow", location.pathname);'))
+
+    server.route(SERVICE_HOST, SLOW_PATH, slow)
     server.page(SERVICE_HOST, REPLACING_PATH, page(ARRIVED_JS))
+    ask = Ask()
+    server.route(SERVICE_HOST, "/__gate/ask", ask)
     shell = shell_factory(env=SHELL_ENV)
 
     assert server.wait_report("opened", timeout=60) == {"ok": True, "value": None}
     assert server.wait_report("arrived", timeout=30) == REPLACING_PATH
-    # More than one retry period later, the replacing page still shows: no gate page took over.
-    assert server.wait_report("still", timeout=30) == REPLACING_PATH
-    assert [r.path for r in server.requests(host=SERVICE_HOST, port=443)] == [
-        PANEL_PATH, SLOW_PATH, REPLACING_PATH]  # the start URL once: nothing retried it
-    assert server.reports("slow") == []
+    assert answered.wait(30), "the slow address got no answer"
 
     # The further window failed once and shows the engine's page: nothing retries its address.
     assert len(server.requests(path="/gate/further", port=8443)) == 1
@@ -315,3 +337,12 @@ def test_no_gate_page_for_a_replaced_navigation_or_a_further_window(server, shel
     text = page_text(further[0])
     assert "reset" in " ".join(text).lower(), text
     assert not set(text) & set(gate_lines("Quorafen", CONNECTION_RESET))
+
+    # After the slow answer, the replacing page still shows: no gate page took its place, and the
+    # answer of the replaced navigation was not shown.
+    ask.now()
+    assert server.wait_report("still", timeout=30) == REPLACING_PATH
+    assert server.reports("slow") == []
+    loads = [r.path for r in server.requests(host=SERVICE_HOST, port=443)
+             if r.path != "/__gate/ask"]
+    assert loads == [PANEL_PATH, SLOW_PATH, REPLACING_PATH]  # the start URL once: no retry

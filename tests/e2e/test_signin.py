@@ -17,8 +17,8 @@ from collections import deque
 
 import pytest
 
-from harness import (PANEL_PATH, PANEL_URL, SECOND_HOST, SERVICE_HOST, SERVICE_ORIGIN, Response,
-                     page)
+from harness import (PANEL_PATH, PANEL_URL, SECOND_HOST, SERVICE_HOST, SERVICE_ORIGIN, FileOpens,
+                     Response, page)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -519,8 +519,18 @@ def latest_load(pages, whos) -> tuple[str, dict]:
                key=lambda item: everything.index(item[1]))
 
 
-def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyring, tmp_path):
+@pytest.fixture
+def marker_opens(signin_dir):
+    """Every check of a shell's watcher reads the marker: its opens of the file are its ticks."""
+    opens = FileOpens(signin_dir, "signed-out-at")
+    yield opens
+    opens.close()
+
+
+def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyring, tmp_path,
+                                                    marker_opens):
     route_sign_in_calls(server)
+    opens = marker_opens
     a = start([panel_address("a")])
     b = start([panel_address("b")], env={"HOME": str(tmp_path / "home-b")})
     for who in ("a", "b"):
@@ -544,12 +554,13 @@ def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyrin
     a_loads = len(pages.loads("panel")) + len(pages.loads("a"))
     pages.send("a", "invoke", cmd="morvek_signin_forget_here", args={})
     a.wait_output(own[1])
+    forgotten = opens.mark()
     deadline = time.monotonic() + 30
     while len(pages.loads("panel")) + len(pages.loads("a")) == a_loads:
         assert time.monotonic() < deadline, "a loaded no page after forget-here"
         time.sleep(0.05)
     assert reacted(b, pages, "b", 2, loads=2)["href"] == panel_address("b")
-    time.sleep(2 * 1.5)  # two watcher ticks of a
+    opens.wait(a.pid, 2, since=forgotten)  # two checks of a's: the first has ended
     after_first = signin_lines(a)[signin_lines(a).index(REACTION) + 1:]
     assert after_first in (own, [REACTION, *own], [own[0], REACTION, own[1]])
     a_reactions = reactions(a)
@@ -566,14 +577,20 @@ def test_sign_out_elsewhere_resets_every_shell_once(server, pages, start, keyrin
         "url": panel_address("battle"), "label": "morvek-battle-2", "title": "battle"}) is None
     pages.wait_load("battle")
     (main,) = [w for w in a.windows() if w.title != "battle"]
+    before_close = opens.mark()
     main.close()
     deadline = time.monotonic() + 15
     while len(a.windows()) != 1:
         assert time.monotonic() < deadline, "the main window did not close"
         time.sleep(0.05)
-    time.sleep(2 * 1.5)  # the next tick finds the main window gone and ends the watcher
+    # a's next check finds the main window gone and ends the watcher; two checks of b's after it
+    # make a whole watch interval, in which a watcher of a's that still ran would check again.
+    opens.wait(a.pid, 1, since=before_close)
+    opens.wait(b.pid, 2, since=opens.mark())
     again = start(["--morvek-signout"])
     assert again.wait_exit() == 0
+    written = opens.mark()  # after the sign-out's own opens of the marker
     reacted(b, pages, "b", 3, loads=3)
-    time.sleep(2 * 1.5)
+    opens.wait(b.pid, 2, since=opens.mark())
+    assert opens.count(a.pid, since=written) == 0, "a's watcher still reads the marker"
     assert a.running and reactions(a) == a_reactions

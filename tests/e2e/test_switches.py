@@ -175,8 +175,8 @@ def test_both_switches_answer_the_state_and_leave_the_record(signin, args):
     assert signin.marker_text() is None
 
 
-@pytest.mark.parametrize("look_alike",
-                         ["--MORVEK-SIGNOUT", "--morvek-signout=1", "-morvek-signout"])
+@pytest.mark.parametrize("look_alike", ["--MORVEK-SIGNOUT", "--morvek-signout=1", "-morvek-signout",
+                                       "-morvek-signin-state", "--morvek-signin-state "])
 def test_an_argument_that_only_looks_like_a_switch_starts_the_program(signin, look_alike):
     """Also the control of the runs above: without a switch, the program goes for the display."""
     signin.with_keyring().store(RECORD)

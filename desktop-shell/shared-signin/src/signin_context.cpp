@@ -11,10 +11,6 @@ SigninContext make_signin_context(std::string_view service_origin) {
   return make_signin_context(shared_signin_dir(), service_origin);
 }
 
-SigninContext make_signin_context() {
-  return make_signin_context(shared_signin_dir(), {});
-}
-
 SigninContext make_signin_context(std::filesystem::path dir, std::string_view service_origin) {
   SigninContext context;
   context.dir = std::move(dir);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "owned.hpp"
+#include "tsan_edge.hpp"
 
 namespace qf::shell::detail {
 
@@ -40,7 +41,9 @@ bool MainQueue::post(std::function<void()> run, std::function<void()> cancel) {
   // main context happens to be free.
   GSourcePtr source(g_idle_source_new());
   g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
-  g_source_set_callback(source.get(), &MainQueue::dispatch, new PostedMessage{weak_from_this(), id},
+  auto* message = new PostedMessage{weak_from_this(), id};
+  handed_over(message);  // the main loop takes it through GLib's own lock
+  g_source_set_callback(source.get(), &MainQueue::dispatch, message,
                         [](gpointer data) { delete static_cast<PostedMessage*>(data); });
   g_source_attach(source.get(), g_main_context_default());
   return true;
@@ -48,6 +51,7 @@ bool MainQueue::post(std::function<void()> run, std::function<void()> cancel) {
 
 gboolean MainQueue::dispatch(gpointer data) {
   auto* message = static_cast<PostedMessage*>(data);
+  taken_over(message);
   if (auto queue = message->queue.lock()) queue->run_message(message->id);
   return G_SOURCE_REMOVE;
 }

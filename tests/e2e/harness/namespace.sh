@@ -77,29 +77,18 @@ fi
 cat /etc/ssl/certs/ca-certificates.crt "$tls/ca.pem" > "$tls/bundle.crt"
 mount --bind "$tls/bundle.crt" /etc/ssl/certs/ca-certificates.crt
 
-# Display: Xvfb on a display that only this namespace sees (private /tmp/.X11-unix, and abstract
-# sockets belong to the network namespace), with openbox so that window states exist.
-export DISPLAY=:99
-Xvfb "$DISPLAY" -screen 0 1600x1000x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-wait_for() {
-  local what=$1; shift
-  for _ in $(seq 1 500); do "$@" >/dev/null 2>&1 && return 0; sleep 0.02; done
-  echo "namespace.sh: $what did not start" >&2
-  return 1
-}
-wait_for Xvfb xdpyinfo
-mkdir -m 0700 "$work/wm-home"
-HOME=$work/wm-home openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wait_for openbox sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-
 export PYTHONDONTWRITEBYTECODE=1
 export QF_E2E_NAMESPACE=1 QF_E2E_WORK=$work QF_E2E_TLS_DIR=$tls QF_E2E_NAMES=$names_file
 cd "$repo"
+# Display: the tests' display launcher (Xvfb with openbox, so that window states exist). Only this
+# namespace sees it: /tmp/.X11-unix is private, and abstract sockets belong to the network namespace.
+with_display=$repo/tests/support/with-display.sh
 status=0
 if [ "${1:-}" = "--exec" ]; then
   shift
-  "$@" || status=$?
+  "$with_display" "$@" || status=$?
 else
-  /usr/bin/python3 -m pytest -c "$e2e/pytest.ini" --rootdir "$e2e" "$e2e" "$@" || status=$?
+  "$with_display" /usr/bin/python3 -m pytest -c "$e2e/pytest.ini" --rootdir "$e2e" "$e2e" "$@" ||
+    status=$?
 fi
 exit "$status"

@@ -9,8 +9,9 @@ import threading
 import time
 from typing import Iterable
 
+from private_bus import Keyring, SessionBus
+
 from . import display
-from .bus import Keyring, SessionBus
 from .fakes import FakeTools
 
 SYSTEM_PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
@@ -179,7 +180,7 @@ class ShellFactory:
             "USER": "root",
             "LOGNAME": "root",
             "XDG_RUNTIME_DIR": self.runtime_dir,
-            "DISPLAY": os.environ.get("DISPLAY", ":99"),
+            "DISPLAY": os.environ["DISPLAY"],
             "LANG": locale,
             "LC_ALL": locale,
             # No accessibility bus in the test session: it is not what these tests look at.

@@ -1,4 +1,4 @@
-// Run by run-with-keyring.sh: Keyring.* and Locked.* against gnome-keyring with an unlocked
+// Run by private_bus.py: Keyring.* and Locked.* against gnome-keyring with an unlocked
 // login keyring, NoService.* on a bus where no Secret Service can start.
 
 #include "credential_store/credential_store.hpp"

@@ -1,8 +1,5 @@
 #include "harness.hpp"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -164,57 +161,8 @@ std::string StderrCapture::text() {
   return out.str();
 }
 
-namespace {
-int listen_on_loopback(int& port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  port = ntohs(address.sin_port);
-  return fd;
-}
-}  // namespace
-
-StallingServer::StallingServer() {
-  listener_ = listen_on_loopback(port_);
-  ::listen(listener_, 4);
-  thread_ = std::thread([this] {
-    int client = ::accept(listener_, nullptr, nullptr);
-    if (client < 0) return;
-    char buffer[4096];
-    (void)::read(client, buffer, sizeof buffer);
-    std::unique_lock lock(mutex_);
-    requested_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return answer_.has_value(); });
-    std::string response = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
-                           std::to_string(answer_->size()) + "\r\nConnection: close\r\n\r\n" +
-                           *answer_;
-    (void)::write(client, response.data(), response.size());
-    ::close(client);
-  });
-}
-
-StallingServer::~StallingServer() {
-  answer("");
-  ::shutdown(listener_, SHUT_RDWR);
-  if (thread_.joinable()) thread_.join();
-  ::close(listener_);
-}
-
-bool StallingServer::wait_for_request() {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(60), [this] { return requested_; });
-}
-
 void StallingServer::answer(const std::string& html) {
-  std::lock_guard lock(mutex_);
-  if (!answer_) answer_ = html;
-  changed_.notify_all();
+  server_.release(morvek::signin::testing::http_reply(200, html, "text/html"));
 }
 
 WindowDescription describe(const std::string& label, const std::string& page,
@@ -224,13 +172,6 @@ WindowDescription describe(const std::string& label, const std::string& page,
   description.address = EmbeddedPage{page};
   description.title = title;
   return description;
-}
-
-int closed_port() {
-  int port = 0;
-  int fd = listen_on_loopback(port);
-  ::close(fd);  // bound, never listened: the port refuses connections
-  return port;
 }
 
 }  // namespace qf::shell::testing

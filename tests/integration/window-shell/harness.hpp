@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "local_http_server.hpp"
 #include "window_shell/app.hpp"
 
 namespace qf::shell::testing {
@@ -77,30 +78,22 @@ class StderrCapture {
   std::string path_;
 };
 
-// An HTTP server on 127.0.0.1 that accepts one connection, signals, and answers only when told.
+// The tests' HTTP server on 127.0.0.1, holding every answer until the test gives it.
 class StallingServer {
  public:
-  StallingServer();
-  ~StallingServer();
-  [[nodiscard]] int port() const { return port_; }
-  bool wait_for_request();
+  [[nodiscard]] int port() const { return server_.port(); }
+  bool wait_for_request() { return server_.wait_for_requests(1); }
   void answer(const std::string& html);
 
  private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool requested_ = false;
-  std::optional<std::string> answer_;
+  morvek::signin::testing::LocalHttpServer server_{
+      {}, morvek::signin::testing::ScriptedReply{.held = true}};
 };
 
 // A window on an embedded page; tests change the other fields as they need.
 WindowDescription describe(const std::string& label, const std::string& page,
                            const std::string& title = "");
 
-// A port on 127.0.0.1 where nothing listens.
-int closed_port();
+using morvek::signin::testing::closed_port;
 
 }  // namespace qf::shell::testing

@@ -82,11 +82,11 @@ TEST(DeviceLock, GivesBusyOnceTheWaitHasRunOut) {
   const TempDir temp;
   ASSERT_TRUE(plant_lock_file(temp.path() / "device.lock", 0s));
   const auto start = std::chrono::steady_clock::now();
-  const auto lock = acquire_device_lock(temp.path(), 3000ms);
+  const auto lock = acquire_device_lock(temp.path(), 300ms);
   const auto waited = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(lock);
   EXPECT_EQ(lock.error().kind, LockError::Kind::Busy);
-  EXPECT_GE(waited, 3000ms);
+  EXPECT_GE(waited, 300ms);
   EXPECT_TRUE(std::filesystem::exists(temp.path() / "device.lock")) << "a live lock stays";
 }
 

@@ -28,8 +28,5 @@ struct SigninContext {
 // The same for a sign-in directory worked out before (a job is given its caller's).
 [[nodiscard]] SigninContext make_signin_context(std::filesystem::path dir,
                                                 std::string_view service_origin);
-// Without a service origin, for callers that set `service_origin` themselves; until then every
-// service call fails as unavailable.
-[[nodiscard]] SigninContext make_signin_context();
 
 }  // namespace morvek::signin

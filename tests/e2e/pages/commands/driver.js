@@ -1,6 +1,7 @@
 // The command tests' page. It announces each new document as "ready:<channel>" (the channel comes
 // from the `ch` query parameter, "main" when absent), then runs the steps the test hands it one at
-// a time, long-polling its own origin, and reports each answer as "answer:<channel>".
+// a time, long-polling its own origin, and reports each answer as "answer:<channel>"; a "navigate"
+// step is answered before the page leaves.
 // Update progress events are collected in `events` as the compact text of their payload.
 const channel = new URLSearchParams(location.search).get("ch") || "main";
 const doc = Math.random().toString(36).slice(2) + Date.now().toString(36);
@@ -35,6 +36,13 @@ for (;;) {
     continue;
   }
   if (!step) continue;
+  if (step.op === "navigate") {
+    // The answer first, taken by the server, then the navigation: the test has read the answer
+    // before it waits for the next document, whatever the machine's pace.
+    await qf.report("answer:" + channel, { seq: step.seq, result: { ok: true, value: null } });
+    location.href = step.url;
+    break;
+  }
   let result;
   try {
     if (step.op === "invoke") {

@@ -1,13 +1,28 @@
-"""A private D-Bus session bus per test, and gnome-keyring on it when a test needs the Secret Service.
+#!/usr/bin/env python3
+"""A private D-Bus session bus, and gnome-keyring on it where a test needs the Secret Service: the
+one bus of every suite.
 
-The bus has no service files, so nothing starts on it by itself: without `with_keyring()` there is
-no Secret Service on the bus at all (the credential store's no-access case).
+The bus has no service files, so nothing starts on it by itself: without a keyring there is no
+Secret Service on the bus at all (the credential store's no-access case).
+
+As a module (the end-to-end harness): `SessionBus` and `Keyring`. As a program (the C++ suites):
+
+    private_bus.py [--keyring] -- PROGRAM [ARGUMENTS...]
+
+runs PROGRAM with a throwaway HOME, XDG directories and runtime directory on a bus of its own,
+with gnome-keyring and an unlocked login keyring as default collection when --keyring is given,
+and passes on its exit code. Everything it started ends with it.
 """
 
 from __future__ import annotations
 
+import argparse
 import os
+import shutil
+import signal
 import subprocess
+import sys
+import tempfile
 import time
 
 _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -27,7 +42,19 @@ _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 SECRETS_NAME = "org.freedesktop.secrets"
 SECRETS_PATH = "/org/freedesktop/secrets"
 LOGIN_COLLECTION = "/org/freedesktop/secrets/collection/login"
-KEYRING_PASSWORD = "e2e-keyring"  # a throwaway keyring's password, not a secret of anyone
+KEYRING_PASSWORD = "test-keyring"  # a throwaway keyring's password, not a secret of anyone
+
+
+def _end(process: subprocess.Popen) -> None:
+    """Terminates a daemon of ours and reaps it; kills it if it does not go within 5 s."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 def _wait(predicate, timeout: float, what: str) -> None:
@@ -77,12 +104,7 @@ class SessionBus:
     def stop(self) -> None:
         if self.keyring is not None:
             self.keyring.stop()
-        self._process.terminate()
-        try:
-            self._process.wait(5)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        _end(self._process)
 
 
 class Keyring:
@@ -130,13 +152,7 @@ class Keyring:
                       f"array:objpath:{LOGIN_COLLECTION}")
 
     def stop(self) -> None:
-        if self._process.poll() is None:
-            self._process.terminate()
-            try:
-                self._process.wait(5)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+        _end(self._process)
 
     def _secret_tool(self, args: list[str], stdin: bytes) -> None:
         result = subprocess.run(["secret-tool", *args], input=stdin, env=self._env,
@@ -147,3 +163,47 @@ class Keyring:
     @staticmethod
     def _pairs(attributes: dict[str, str]) -> list[str]:
         return [part for key, value in attributes.items() for part in (key, value)]
+
+
+def run(command: list[str], keyring: bool) -> int:
+    """Runs `command` on a fresh bus (with a keyring if asked) and a throwaway home; its exit code."""
+    work = tempfile.mkdtemp(prefix="qf-bus.")
+    home = os.path.join(work, "home")
+    runtime = os.path.join(work, "runtime")
+    for directory in (home, runtime):
+        os.makedirs(directory, mode=0o700)
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DBUS_SESSION_BUS_ADDRESS", "GNOME_KEYRING_CONTROL")}
+    env.update({"HOME": home, "XDG_RUNTIME_DIR": runtime,
+                "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+                "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                "XDG_CACHE_HOME": os.path.join(home, ".cache")})
+    # CTest ends a test that runs too long with SIGTERM first: the bus and keyring go with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    bus = None
+    try:
+        bus = SessionBus(os.path.join(work, "bus"))
+        if keyring:
+            bus.keyring = Keyring(bus, home, runtime)
+        return subprocess.run(command, env={**env, **bus.env()}, check=False).returncode
+    finally:
+        if bus is not None:
+            bus.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description="Runs a program on a private session bus.")
+    parser.add_argument("--keyring", action="store_true",
+                        help="serve the Secret Service with gnome-keyring on that bus")
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    args = parser.parse_args()
+    command = args.command[1:] if args.command[:1] == ["--"] else args.command
+    if not command:
+        parser.error("no program to run")
+    code = run(command, args.keyring)
+    return code if code >= 0 else 128 - code
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -148,13 +148,24 @@ std::string http_reply(int status, std::string_view body, std::string_view conte
   return reply;
 }
 
-std::string closed_port_origin() {
-  const FdOwner fd(listening_socket());
-  return "http://127.0.0.1:" + std::to_string(bound_port(fd.get()));
+int closed_port() {
+  const FdOwner fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in address = loopback(0);
+  if (fd.get() < 0 ||
+      ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    throw std::runtime_error("socket or bind failed");
+  }
+  return bound_port(fd.get());
 }
 
-LocalHttpServer::LocalHttpServer(std::map<std::string, ScriptedReply> replies_by_path)
-    : replies_(std::move(replies_by_path)) {
+std::string closed_port_origin() {
+  return "http://127.0.0.1:" + std::to_string(closed_port());
+}
+
+LocalHttpServer::LocalHttpServer(std::map<std::string, ScriptedReply> replies_by_path,
+                                 std::optional<ScriptedReply> otherwise)
+    : replies_(std::move(replies_by_path)),
+      otherwise_(otherwise ? std::move(*otherwise) : ScriptedReply{.bytes = http_reply(404, "")}) {
   listen_fd_ = listening_socket();
   port_ = bound_port(listen_fd_);
   stop_fd_ = ::eventfd(0, EFD_CLOEXEC);
@@ -163,6 +174,11 @@ LocalHttpServer::LocalHttpServer(std::map<std::string, ScriptedReply> replies_by
 }
 
 LocalHttpServer::~LocalHttpServer() {
+  {
+    const std::scoped_lock lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
   const std::uint64_t one = 1;
   static_cast<void>(::write(stop_fd_, &one, sizeof one));
   accept_thread_.join();
@@ -178,6 +194,26 @@ std::string LocalHttpServer::origin() const {
 std::vector<ReceivedRequest> LocalHttpServer::requests() const {
   const std::scoped_lock lock(mutex_);
   return requests_;
+}
+
+bool LocalHttpServer::wait_for_requests(std::size_t count,
+                                        std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return requests_.size() >= count; });
+}
+
+void LocalHttpServer::release(std::string bytes) {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (!released_) released_ = std::move(bytes);
+  }
+  changed_.notify_all();
+}
+
+std::optional<std::string> LocalHttpServer::wait_for_release() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return released_.has_value() || stopping_; });
+  return released_;
 }
 
 bool LocalHttpServer::wait_readable(int fd) const {
@@ -255,11 +291,16 @@ void LocalHttpServer::serve(int connection_fd) {
     const std::scoped_lock lock(mutex_);
     requests_.push_back(std::move(request));
   }
+  changed_.notify_all();
 
   const auto found = replies_.find(path);
-  const ScriptedReply reply =
-      found != replies_.end() ? found->second : ScriptedReply{.bytes = http_reply(404, "")};
+  ScriptedReply reply = found != replies_.end() ? found->second : otherwise_;
   if (!pause(reply.delay)) return;
+  if (reply.held) {
+    auto released = wait_for_release();
+    if (!released) return;
+    reply.bytes = std::move(*released);
+  }
   send_all(connection.get(), reply.bytes);
   send_filler(connection.get(), reply.filler_bytes);
   if (!reply.later_bytes.empty()) {
