@@ -4,13 +4,9 @@ changes to such a text, and a further instance starts on one."""
 
 from __future__ import annotations
 
-import os
-import signal
-import time
-
 import pytest
 
-from harness import PANEL_PATH, SERVICE_HOST, display, page
+from harness import PANEL_PATH, SERVICE_HOST, end_other_instances, page
 
 STRAY_PERCENT = ["?q=100%", "?q=%E2%80", "?q=%00", "?name=caf%E9"]
 
@@ -36,14 +32,6 @@ if (step === "replace") {
   });
 }
 """, title="addresses")
-
-
-def pid_alive(pid: int) -> bool:
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    return True
 
 
 @pytest.mark.parametrize("query", STRAY_PERCENT)
@@ -75,13 +63,7 @@ def test_commands_answer_after_the_address_changes_and_a_further_instance_starts
         assert second == {"href": f"https://{SERVICE_HOST}/app/quorafen?off=50%&second=1",
                           "ready": {"ok": True, "value": None}}
     finally:
-        # The further instance is no child the factory knows: end it by its own id.
-        for window in display.windows():
-            if window.pid not in (shell.pid, 0) and pid_alive(window.pid):
-                os.kill(window.pid, signal.SIGTERM)
-    deadline = time.monotonic() + 30
-    while len(display.windows()) > 1 and time.monotonic() < deadline:
-        time.sleep(0.1)
+        end_other_instances(shell)
     (window,) = shell.windows()
     window.close()
     assert shell.wait_exit(30) == 0

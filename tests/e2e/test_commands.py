@@ -11,7 +11,6 @@ import base64
 import collections
 import itertools
 import os
-import signal
 import threading
 import time
 
@@ -19,7 +18,7 @@ import pytest
 
 from harness import (FOREIGN_HOST, MAKER_DOMAIN, PANEL_PATH, SECOND_HOST, SERVICE_HOST, Response,
                      page)
-from harness import display
+from harness import display, end_other_instances, pid_alive
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DROPPED = "dropped a page call without the invoke key"
@@ -105,14 +104,6 @@ def assert_not_allowed(outcome: dict, cmd: str) -> None:
     assert "not allowed" in text and cmd in text, text
 
 
-def pid_alive(pid: int) -> bool:
-    try:
-        os.kill(pid, 0)
-    except ProcessLookupError:
-        return False
-    return True
-
-
 @pytest.fixture
 def driver(server) -> Driver:
     return Driver(server)
@@ -125,10 +116,7 @@ def shell(server, shell_factory, driver, tmp_path):
     main = driver.ready("main")
     assert main["api"] == "object" and main["listening"] is True, main
     yield launched
-    # A second instance is no child the factory knows: end it by its own id.
-    for window in display.windows():
-        if window.pid not in (launched.pid, 0) and pid_alive(window.pid):
-            os.kill(window.pid, signal.SIGTERM)
+    end_other_instances(launched)
 
 
 # Names the dispatcher does not match. The capability table comes first: a name it does not hold

@@ -14,10 +14,11 @@ from .hosts import (FOREIGN_HOST, MAKER_DOMAIN, PANEL_PATH, PANEL_QUERY, PANEL_U
                     SECOND_HOST, SERVICE_HOST, SERVICE_ORIGIN, UNRESOLVED_HOST, UNTRUSTED_HOST)
 from .pages import HARNESS_JS, page
 from .server import Request, Response, TestServer
-from .shell import Shell, ShellFactory, process_tree
+from .shell import Shell, ShellFactory, end_other_instances, pid_alive, process_tree
 
 __all__ = ["FOREIGN_HOST", "MAKER_DOMAIN", "PANEL_PATH", "PANEL_QUERY", "PANEL_URL",
            "REFUSED_HOST", "SECOND_HOST", "SERVICE_HOST", "SERVICE_ORIGIN", "UNRESOLVED_HOST",
            "UNTRUSTED_HOST", "FakeTools", "FileOpens", "HARNESS_JS", "Keyring", "Request",
            "Response", "SessionBus", "Shell", "ShellFactory", "TestServer", "Window",
-           "active_window_id", "page", "process_tree", "screenshot", "windows"]
+           "active_window_id", "end_other_instances", "page", "pid_alive", "process_tree",
+           "screenshot", "windows"]

@@ -38,6 +38,25 @@ def process_tree(root: int) -> list[int]:
     return found
 
 
+def pid_alive(pid: int) -> bool:
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+def end_other_instances(shell: "Shell", timeout: float = 30.0) -> None:
+    """Ends every process with a window that is not `shell`'s: a further instance that the shell
+    started is no child the factory knows."""
+    others = [w.pid for w in display.windows() if w.pid not in (shell.pid, 0) and pid_alive(w.pid)]
+    for pid in others:
+        os.kill(pid, signal.SIGTERM)
+    deadline = time.monotonic() + timeout
+    while any(pid_alive(pid) for pid in others) and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
 class Shell:
     """One running product process. Output is collected as it comes."""
 

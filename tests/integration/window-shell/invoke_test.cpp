@@ -140,10 +140,10 @@ TEST(Invoke, CallsWithoutTheKeyAreLoggedOncePerDocument) {
   shell.set_command_handler(h.handler());
   Driver driver;
   shell.set_setup([&](App& app) -> Result<void> {
-    auto window = app.create_window(describe("main", "flood.html"));
+    auto window = app.create_window(describe("main", "frame.html?calls=20000"));
     if (!window) return std::unexpected(window.error());
     driver.start(app, [&, w = *window](App& a) mutable {
-      EXPECT_EQ(h.next_report("flood"), (Json{{"api", "undefined"}}));
+      EXPECT_EQ(h.next_report("frame"), (Json{{"api", "undefined"}}));
       EXPECT_TRUE(w.navigate("morvek-app://localhost/storage.html").has_value());
       EXPECT_TRUE(h.next_report("storage").has_value());
       a.exit(0);

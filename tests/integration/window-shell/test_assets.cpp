@@ -6,7 +6,6 @@
 #include "shell_asset_child_html.hpp"
 #include "shell_asset_data_txt.hpp"
 #include "shell_asset_events_html.hpp"
-#include "shell_asset_flood_html.hpp"
 #include "shell_asset_frame_html.hpp"
 #include "shell_asset_history_html.hpp"
 #include "shell_asset_invoke_html.hpp"
@@ -26,7 +25,6 @@ std::vector<Asset> test_assets() {
       {"/args.html", bytes(shell_asset_args_html, shell_asset_args_html_size), html},
       {"/frame.html", bytes(shell_asset_frame_html, shell_asset_frame_html_size), html},
       {"/child.html", bytes(shell_asset_child_html, shell_asset_child_html_size), html},
-      {"/flood.html", bytes(shell_asset_flood_html, shell_asset_flood_html_size), html},
       {"/events.html", bytes(shell_asset_events_html, shell_asset_events_html_size), html},
       {"/history.html", bytes(shell_asset_history_html, shell_asset_history_html_size), html},
       {"/storage.html", bytes(shell_asset_storage_html, shell_asset_storage_html_size), html},
