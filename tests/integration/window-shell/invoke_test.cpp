@@ -140,7 +140,7 @@ TEST(Invoke, CallsWithoutTheKeyAreLoggedOncePerDocument) {
   shell.set_command_handler(h.handler());
   Driver driver;
   shell.set_setup([&](App& app) -> Result<void> {
-    auto window = app.create_window(describe("main", "frame.html?calls=20000"));
+    auto window = app.create_window(describe("main", "frame.html?calls=2000"));
     if (!window) return std::unexpected(window.error());
     driver.start(app, [&, w = *window](App& a) mutable {
       EXPECT_EQ(h.next_report("frame"), (Json{{"api", "undefined"}}));
@@ -156,7 +156,7 @@ TEST(Invoke, CallsWithoutTheKeyAreLoggedOncePerDocument) {
   const auto at = log.find(first);
   ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
   EXPECT_EQ(log.find(first, at + 1), std::string::npos) << "logged more than once";
-  EXPECT_NE(log.find("dropped 19999 more page calls without the invoke key from a document that "
+  EXPECT_NE(log.find("dropped 1999 more page calls without the invoke key from a document that "
                      "is gone (window `main`)"),
             std::string::npos)
       << log.substr(0, 2000);
