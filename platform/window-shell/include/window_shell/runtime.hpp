@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace qf::shell {
@@ -26,23 +25,6 @@ class Runtime {
   // Stops taking work: tasks not yet started are dropped, running ones are waited for. The shell
   // calls it when its event loop has ended; later spawns are dropped.
   void shutdown();
-
-  // Runs job on the blocking pool, then then_() on a worker thread with its result; nullopt when
-  // the job ended without one (it threw). No worker is held while the job runs.
-  template <class T>
-  void spawn_blocking_then(std::function<T()> job, std::function<void(std::optional<T>)> then_) {
-    spawn_blocking([this, job = std::move(job), then_ = std::move(then_)]() mutable {
-      std::optional<T> result;
-      try {
-        result = job();
-      } catch (...) {
-        result.reset();
-      }
-      spawn([then_ = std::move(then_), result = std::move(result)]() mutable {
-        then_(std::move(result));
-      });
-    });
-  }
 
  private:
   struct Impl;
