@@ -71,23 +71,6 @@ void read_arguments(JSCValue* message, char kind, Json& args, bool& raw_body) {
     args = Json::object();
     return;
   }
-  if (jsc_value_is_typed_array(value.get())) {
-    gsize size = 0;
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value.get(), &size));
-    size = jsc_value_typed_array_get_size(value.get());
-    raw_body = true;
-    args = Json::binary(std::vector<std::uint8_t>(data, data + size));
-    return;
-  }
-  if (jsc_value_is_array_buffer(value.get())) {
-    gsize size = 0;
-    const auto* data =
-        static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value.get(), &size));
-    raw_body = true;
-    args = Json::binary(std::vector<std::uint8_t>(data, data + size));
-    return;
-  }
   args = json_of_page_value(value.get());
 }
 

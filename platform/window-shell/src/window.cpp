@@ -19,11 +19,15 @@ std::string gone_text(const std::shared_ptr<WindowState>& state) {
   return state ? detail::window_gone_text(state->label) : std::string("no such window");
 }
 
-// Runs the step on the main thread with the window, or answers that it is gone.
-Answer run_step(WindowState& w, const WindowPort::Step& step) {
-  if (w.gone.load()) return std::unexpected(detail::window_gone_text(w.label));
-  detail::NativeWindow native(w);
-  return step(native);
+// Runs the step on the main thread with the window, or answers that it is gone; hands the answer
+// to done in the same step.
+void run_step(WindowState& w, const WindowPort::Step& step, const AnswerSink& done) {
+  Answer answer = std::unexpected(detail::window_gone_text(w.label));
+  if (!w.gone.load()) {
+    detail::NativeWindow native(w);
+    answer = step(native);
+  }
+  if (done) done(std::move(answer));
 }
 
 template <class T, class Read>
@@ -70,8 +74,7 @@ void Window::post(Step step, AnswerSink done) {
   if (!app) return;
   (void)detail::run_on_main(*app->main,
                             [state = state_, step = std::move(step), done = std::move(done)]() {
-                              Answer answer = run_step(*state, step);
-                              if (done) done(std::move(answer));
+                              run_step(*state, step, done);
                             });
 }
 
@@ -87,8 +90,7 @@ void Window::post_after_clearing_data(Step step, AnswerSink done) {
         // The step runs in the clearing's completion: no caller on the main thread waits for it.
         detail::clear_website_data(state->view,
                                    [state, step = std::move(step), done = std::move(done)]() {
-                                     Answer answer = run_step(*state, step);
-                                     if (done) done(std::move(answer));
+                                     run_step(*state, step, done);
                                    });
       });
 }
